@@ -1,0 +1,61 @@
+#pragma once
+// The records a source turns into: what the source is, one verdict per file and
+// one scanned record per kept file. Field order is the order of their JSON.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/analysis/container_records.h"
+#include "core/common/bytes.h"
+#include "core/common/json.h"
+
+namespace halvorn {
+
+struct SourceDescriptor {
+    std::string kind;  // "folder", "image", "mock"
+    std::string label;
+    std::int64_t fileCount = 0;
+    std::optional<std::int64_t> byteSize;
+    std::string note;
+};
+
+struct Detection {
+    std::string type;
+    std::string label;
+    std::string confidence;  // "confirmed", "likely", "unsupported", "unknown"
+    std::vector<std::string> notes;
+    bool unsupported = false;
+    std::optional<std::string> supportedExport;
+    std::optional<std::string> futureDecoder;
+};
+
+struct ScannedFile {
+    std::string id;
+    std::string name;
+    std::string path;
+    std::string extension;
+    std::int64_t size = 0;
+    std::optional<std::string> modified;
+    std::string signature;
+    Detection detection;
+    std::string hexPreview;
+    std::optional<std::string> sha256;
+    std::optional<ContainerAnalysis> containerAnalysis;
+};
+
+// A scanned file plus the way to read its content again: a file on disk (opened
+// read-only on demand) or, for the mock disk only, the bytes themselves.
+struct SourceEntry {
+    ScannedFile scanned;
+    std::optional<std::filesystem::path> file;
+    std::optional<Bytes> bytes;
+};
+
+Json toJson(const SourceDescriptor& value);
+Json toJson(const Detection& value);
+Json toJson(const ScannedFile& value);
+
+}  // namespace halvorn

@@ -1,0 +1,63 @@
+#include "core/intake/source_entry.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "core/common/errors.h"
+
+namespace halvorn {
+
+namespace {
+
+struct FileCloser {
+    void operator()(std::FILE* file) const {
+        if (file != nullptr) std::fclose(file);
+    }
+};
+
+std::unique_ptr<std::FILE, FileCloser> openReadOnly(const std::filesystem::path& path) {
+    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+    if (!file) throw FileSystemError(std::strerror(errno));
+    return file;
+}
+
+}  // namespace
+
+bool hasReadableContent(const SourceEntry& entry) { return entry.file.has_value() || entry.bytes.has_value(); }
+
+void streamEntryContent(const SourceEntry& entry, const std::function<void(ByteView)>& sink, std::size_t chunkSize) {
+    if (entry.file) {
+        auto file = openReadOnly(*entry.file);
+        Bytes buffer(chunkSize == 0 ? 1 : chunkSize);
+        for (;;) {
+            const std::size_t got = std::fread(buffer.data(), 1, buffer.size(), file.get());
+            if (got > 0) sink(ByteView(buffer.data(), got));
+            if (got < buffer.size()) {
+                if (std::ferror(file.get())) throw FileSystemError(std::strerror(errno));
+                break;
+            }
+        }
+        return;
+    }
+    if (entry.bytes) {
+        const Bytes& bytes = *entry.bytes;
+        const std::size_t step = chunkSize == 0 ? 1 : chunkSize;
+        for (std::size_t offset = 0; offset < bytes.size(); offset += step) {
+            const std::size_t count = std::min(step, bytes.size() - offset);
+            sink(ByteView(bytes.data() + offset, count));
+        }
+        return;
+    }
+    throw FileSystemError(kNoReadableFileBytes);
+}
+
+Bytes readEntryContent(const SourceEntry& entry) {
+    if (entry.bytes && !entry.file) return *entry.bytes;
+    Bytes content;
+    streamEntryContent(entry, [&](ByteView chunk) { content.insert(content.end(), chunk.begin(), chunk.end()); });
+    return content;
+}
+
+}  // namespace halvorn
