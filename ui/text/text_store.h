@@ -1,0 +1,48 @@
+#pragma once
+
+// The persistent per-user store of texts, as the text table sees it. The
+// application's settings store implements it; tests use MemoryTextStore.
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace halvorn {
+
+class TextStore {
+public:
+    virtual ~TextStore() = default;
+
+    // The text stored under `key`, or none when the key is absent (an empty text is
+    // a stored value, not an absent one).
+    [[nodiscard]] virtual std::optional<std::string> readText(std::string_view key) const = 0;
+    virtual void writeText(std::string_view key, std::string_view value) = 0;
+};
+
+class MemoryTextStore : public TextStore {
+public:
+    MemoryTextStore() = default;
+    explicit MemoryTextStore(std::map<std::string, std::string, std::less<>> texts) : texts_(std::move(texts)) {}
+
+    [[nodiscard]] std::optional<std::string> readText(std::string_view key) const override {
+        auto it = texts_.find(key);
+        if (it == texts_.end()) return std::nullopt;
+        return it->second;
+    }
+    void writeText(std::string_view key, std::string_view value) override {
+        texts_.insert_or_assign(std::string(key), std::string(value));
+        ++writeCount_;
+    }
+
+    [[nodiscard]] const std::map<std::string, std::string, std::less<>>& texts() const { return texts_; }
+    // Lets tests tell "not rewritten" from "rewritten with the same text".
+    [[nodiscard]] int writeCount() const { return writeCount_; }
+
+private:
+    std::map<std::string, std::string, std::less<>> texts_;
+    int writeCount_ = 0;
+};
+
+}  // namespace halvorn
