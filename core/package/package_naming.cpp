@@ -1,0 +1,218 @@
+#include "core/package/package_naming.h"
+
+#include <cstdio>
+
+namespace halvorn {
+
+namespace {
+
+// Length of the UTF-8 sequence at text[pos] and its code point; an invalid or
+// truncated sequence counts as one byte with no code point, so bytes from old
+// disks pass through unchanged and are never mistaken for white space.
+struct Utf8Char {
+    std::size_t length = 1;
+    char32_t codePoint = 0;
+    bool valid = false;
+};
+
+Utf8Char decodeAt(std::string_view text, std::size_t pos) {
+    const auto lead = static_cast<unsigned char>(text[pos]);
+    if (lead < 0x80) return {1, lead, true};
+    std::size_t length = 0;
+    char32_t cp = 0;
+    if ((lead & 0xE0) == 0xC0) {
+        length = 2;
+        cp = lead & 0x1F;
+    } else if ((lead & 0xF0) == 0xE0) {
+        length = 3;
+        cp = lead & 0x0F;
+    } else if ((lead & 0xF8) == 0xF0) {
+        length = 4;
+        cp = lead & 0x07;
+    } else {
+        return {};
+    }
+    if (text.size() - pos < length) return {};
+    for (std::size_t i = 1; i < length; ++i) {
+        const auto next = static_cast<unsigned char>(text[pos + i]);
+        if ((next & 0xC0) != 0x80) return {};
+        cp = (cp << 6) | (next & 0x3F);
+    }
+    const bool overlong = (length == 2 && cp < 0x80) || (length == 3 && cp < 0x800) || (length == 4 && cp < 0x10000);
+    if (overlong || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return {};
+    return {length, cp, true};
+}
+
+bool isWhiteSpace(char32_t cp) {
+    switch (cp) {
+        case 0x09:
+        case 0x0A:
+        case 0x0B:
+        case 0x0C:
+        case 0x0D:
+        case 0x20:
+        case 0xA0:
+        case 0x1680:
+        case 0x2028:
+        case 0x2029:
+        case 0x202F:
+        case 0x205F:
+        case 0x3000:
+        case 0xFEFF:
+            return true;
+        default:
+            return cp >= 0x2000 && cp <= 0x200A;
+    }
+}
+
+bool isSeparator(char c) {
+    return c == '/' || c == '\\';
+}
+
+bool isForbiddenInName(char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20) return true;
+    switch (c) {
+        case '<':
+        case '>':
+        case ':':
+        case '"':
+        case '|':
+        case '?':
+        case '*':
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Replaces every run of characters matching `matches` with `replacement`.
+template <typename Predicate>
+std::string collapseRuns(std::string_view text, Predicate matches, std::string_view replacement) {
+    std::string out;
+    out.reserve(text.size());
+    std::size_t pos = 0;
+    bool inRun = false;
+    while (pos < text.size()) {
+        const Utf8Char ch = decodeAt(text, pos);
+        if (matches(text, pos, ch)) {
+            if (!inRun) out += replacement;
+            inRun = true;
+        } else {
+            out.append(text.substr(pos, ch.length));
+            inRun = false;
+        }
+        pos += ch.length;
+    }
+    return out;
+}
+
+bool isTrimmable(const Utf8Char& ch, char byte) {
+    if (byte == '.' || byte == '_' || byte == '-') return true;
+    return ch.valid && isWhiteSpace(ch.codePoint);
+}
+
+std::string trimEnds(std::string_view text) {
+    // Leading: walk forward over trimmable characters.
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const Utf8Char ch = decodeAt(text, start);
+        if (!isTrimmable(ch, text[start])) break;
+        start += ch.length;
+    }
+    // Trailing: walk forward, remembering where the last kept character ends.
+    std::size_t end = start;
+    std::size_t pos = start;
+    while (pos < text.size()) {
+        const Utf8Char ch = decodeAt(text, pos);
+        pos += ch.length;
+        if (!isTrimmable(ch, text[pos - ch.length])) end = pos;
+    }
+    return std::string(text.substr(start, end - start));
+}
+
+}  // namespace
+
+std::string defaultPackageName(std::int64_t sessionIndex, std::chrono::system_clock::time_point time) {
+    using namespace std::chrono;
+    const auto seconds = floor<std::chrono::seconds>(time);
+    const auto day = floor<days>(seconds);
+    const year_month_day date{day};
+    const hh_mm_ss clock{seconds - day};
+    char buffer[96];
+    std::snprintf(buffer, sizeof buffer, "Disk_%03lld_%04d-%02u-%02u_%02lld-%02lld-%02lld",
+                  static_cast<long long>(sessionIndex), static_cast<int>(date.year()),
+                  static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
+                  static_cast<long long>(clock.hours().count()), static_cast<long long>(clock.minutes().count()),
+                  static_cast<long long>(clock.seconds().count()));
+    return buffer;
+}
+
+std::string sanitizePathSegment(std::string_view name) {
+    std::string text = collapseRuns(
+        name, [](std::string_view t, std::size_t p, const Utf8Char&) { return isSeparator(t[p]); }, "_");
+    text = collapseRuns(
+        text, [](std::string_view t, std::size_t p, const Utf8Char&) { return isForbiddenInName(t[p]); }, "_");
+    text = collapseRuns(
+        text, [](std::string_view, std::size_t, const Utf8Char& ch) { return ch.valid && isWhiteSpace(ch.codePoint); },
+        " ");
+    text = collapseRuns(
+        text, [](std::string_view t, std::size_t p, const Utf8Char&) { return t[p] == '_'; }, "_");
+    text = trimEnds(text);
+    if (text.empty()) return "unnamed";
+    return text;
+}
+
+std::vector<std::string> splitPackagePath(std::string_view relativePath) {
+    std::vector<std::string> segments;
+    std::size_t pos = 0;
+    while (pos < relativePath.size()) {
+        while (pos < relativePath.size() && isSeparator(relativePath[pos])) ++pos;
+        const std::size_t start = pos;
+        while (pos < relativePath.size() && !isSeparator(relativePath[pos])) ++pos;
+        if (pos > start) segments.push_back(sanitizePathSegment(relativePath.substr(start, pos - start)));
+    }
+    return segments;
+}
+
+std::string sanitizeOutputStem(std::string_view stem) {
+    std::string text(stem);
+    for (char& c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '\\' || c == '/' || c == ':' || byte < 0x20 || byte == 0x7F) c = '_';
+    }
+    if (!text.empty() && text.find_first_not_of('.') == std::string::npos) return "source";
+    // Cut at 80 characters, never inside a UTF-8 sequence.
+    std::size_t pos = 0;
+    for (int count = 0; count < 80 && pos < text.size(); ++count) pos += decodeAt(text, pos).length;
+    text.resize(pos);
+    if (text.empty()) return "source";
+    return text;
+}
+
+std::string baseName(std::string_view path) {
+    std::string_view last;
+    std::size_t pos = 0;
+    while (pos < path.size()) {
+        while (pos < path.size() && isSeparator(path[pos])) ++pos;
+        const std::size_t start = pos;
+        while (pos < path.size() && !isSeparator(path[pos])) ++pos;
+        if (pos > start) last = path.substr(start, pos - start);
+    }
+    if (last.empty()) return "source";
+    return std::string(last);
+}
+
+std::string packageFilePath(std::string_view packagePath, std::string_view relativePath) {
+    std::string root(packagePath);
+    while (root.size() > 1 && root.back() == '/') root.pop_back();
+    std::vector<std::string> segments = splitPackagePath(relativePath);
+    if (segments.empty()) segments.push_back("unnamed");
+    for (const auto& segment : segments) {
+        if (!root.empty() && root.back() != '/') root += '/';
+        root += segment;
+    }
+    return root;
+}
+
+}  // namespace halvorn

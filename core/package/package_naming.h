@@ -1,0 +1,37 @@
+#pragma once
+// Names inside a rescue package: the package folder name, and the sanitisers that
+// every path segment passes through before anything is written, so that no name
+// from a disk or a caller can point outside its folder.
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace halvorn {
+
+// "Disk_" + index padded to at least three digits + "_YYYY-MM-DD_HH-MM-SS" in UTC.
+std::string defaultPackageName(std::int64_t sessionIndex,
+                               std::chrono::system_clock::time_point time = std::chrono::system_clock::now());
+
+// One safe folder or file name: never empty, never "." or "..", no "/" or "\",
+// no control characters or characters other systems forbid in names.
+std::string sanitizePathSegment(std::string_view name);
+
+// The relative path split at every run of "/" or "\"; empty parts are dropped and
+// each remaining part is sanitised.
+std::vector<std::string> splitPackagePath(std::string_view relativePath);
+
+// A file-name stem for generated files: separators, ":" and control characters
+// become "_" one for one; never empty, at most 80 characters.
+std::string sanitizeOutputStem(std::string_view stem);
+
+// The last non-empty part of a path written with "/" or "\"; "source" when none.
+std::string baseName(std::string_view path);
+
+// packagePath (trailing separators removed) + "/" + the sanitised segments of
+// relativePath; a relative path with no segments names the file "unnamed".
+std::string packageFilePath(std::string_view packagePath, std::string_view relativePath);
+
+}  // namespace halvorn
