@@ -1,0 +1,115 @@
+#pragma once
+// The frame every export action shares: what it receives, what it hands to the
+// closing step, and what it returns. An action owns nothing between runs.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/common/json.h"
+#include "core/intake/records.h"
+#include "core/package/host_records.h"
+#include "core/package/package_writer.h"
+#include "core/package/report_records.h"
+
+namespace halvorn {
+
+inline constexpr const char* kActionBackup = "backup";
+inline constexpr const char* kActionMidi = "midi";
+inline constexpr const char* kActionVoiceSysex = "voice-sysex";
+
+inline constexpr const char* kModeFile = "file";
+inline constexpr const char* kModeFilePlusRaw = "file-plus-raw";
+
+struct ProgressEvent {
+    std::string phase;  // "file-backup" or "export"
+    std::int64_t completed = 0;
+    std::int64_t total = 0;
+    std::string message;
+};
+
+struct ExportRequest {
+    std::string action;  // "backup", "voice-sysex" or "midi"
+    std::string backupFolderName;
+    std::vector<SourceEntry> sourceFiles;
+    // The disk image itself, only for a back-up of a disk image source.
+    std::optional<SourceEntry> imageFile;
+    std::optional<std::string> mode;  // "file" or "file-plus-raw"
+    // Completed in place by the closing step, so the caller sees its backup section.
+    DiskReport report;
+    std::vector<std::string> sessionLog;
+    std::function<void(const ProgressEvent&)> onProgress;
+    // The route's writeRelative; must outlive the action.
+    PackageWriter* writer = nullptr;
+};
+
+struct RawImageOutcome {
+    std::string status;
+    std::string reason;
+};
+
+struct ActionOutcome {
+    std::int64_t copiedFiles = 0;
+    std::int64_t failedFiles = 0;
+    std::string rawImageStatus = "not-available";
+    std::string rawImageFailureReason;
+    std::int64_t midiExported = 0;
+    std::int64_t sysexExported = 0;
+    std::int64_t rawExported = 0;
+    std::int64_t kseqAttempted = 0;
+    std::int64_t kseqConverted = 0;
+    std::int64_t kseqPreservedRaw = 0;
+    std::vector<std::string> kseqFailures;
+    MidiDecodeSummary midiDecode;
+    std::vector<SysexFileEntry> sysexFiles;
+    std::int64_t voiceSoundAttempted = 0;
+    std::int64_t voiceSoundConverted = 0;
+    std::int64_t unsupportedVoiceSound = 0;
+    std::vector<std::string> messages;
+    std::optional<std::vector<std::string>> debugFilesWritten;
+};
+
+struct ExportResult {
+    std::string backupFolderName;
+    std::string fileBackupStatus;
+    std::int64_t copiedFiles = 0;
+    std::int64_t failedFiles = 0;
+    std::string rawImageStatus;
+    std::string rawImageFailureReason;
+    std::int64_t midiExported = 0;
+    std::int64_t sysexExported = 0;
+    SysexExportReport sysexExport;
+    FullExportSummary fullExport;
+    std::int64_t rawExported = 0;
+    std::int64_t kseqAttempted = 0;
+    std::int64_t kseqConverted = 0;
+    std::int64_t kseqPreservedRaw = 0;
+    std::vector<std::string> kseqFailures;
+    MidiDecodeSummary midiDecode;
+    std::vector<std::string> messages;
+    std::optional<DiskPackageInfo> packageInfo;  // native route only
+};
+
+Json toJson(const ProgressEvent& value);
+Json toJson(const ExportResult& value);
+
+// "completed-with-errors", "completed" or "not-started".
+std::string fileBackupStatus(std::int64_t copiedFiles, std::int64_t failedFiles);
+
+// The raw image status and reason of a back-up mode; an absent mode is "file".
+RawImageOutcome rawImageOutcome(const std::optional<std::string>& mode);
+
+MidiDecodeSummary emptyMidiDecode(std::int64_t kxxFileCount);
+
+// Completes request.report's backup section, then writes the text and JSON
+// reports, the session log and the manifest through request.writer, in that
+// order. A failed write propagates as FileSystemError: no result is returned.
+ExportResult closePackage(ExportRequest& request, const ActionOutcome& outcome);
+
+// Dispatches by request.action. Throws FileSystemError when the action stops on
+// a failed write, and std::invalid_argument for a request without a writer.
+ExportResult runExportAction(ExportRequest& request);
+
+}  // namespace halvorn
