@@ -1,0 +1,474 @@
+#include "core/analysis/item_tree.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cstdio>
+#include <optional>
+#include <unordered_set>
+
+namespace halvorn {
+namespace {
+
+constexpr std::string_view kVoiceRouteStatus = "Voice SysEx ready - SY2TG77-safe voice bank";
+constexpr std::string_view kSequenceStatus = "Native Yamaha sequence found - MIDI conversion pending";
+constexpr std::string_view kSoundStatus = "Sound/system data candidate";
+
+struct MarkerItemRule {
+    std::string_view marker;
+    std::string_view name;
+    std::string_view kind;
+    std::string_view status;
+    std::string_view exportState;
+};
+
+constexpr std::array<MarkerItemRule, 11> kMarkerItems{{
+    {"SY80 ALL", "All Data Header", "all-data-header", "Found", "raw-ready"},
+    {"SY80_SEQALL", "Sequencer All Header/Table", "sequencer-header", kSequenceStatus, "midi-pending"},
+    {"SY1 SEQALL", "Sequencer All Data", "sequencer-header", kSequenceStatus, "midi-pending"},
+    {"SY1_SEQALL", "Sequencer All Data", "sequencer-header", kSequenceStatus, "midi-pending"},
+    {"COM-KSEQ", "KSEQ Sequence Container", "sequence-container", kSequenceStatus, "midi-pending"},
+    {"KSEQ", "KSEQ Sequence Data", "sequence-payload", kSequenceStatus, "midi-pending"},
+    {"SY1_SEQ", "Native Yamaha Sequence Payload", "sequence-payload", kSequenceStatus, "midi-pending"},
+    {"VOICE", "Voice Data Candidate", "voice-data", kSoundStatus, "raw-ready"},
+    {"MULTI", "Multi/Performance Data Candidate", "multi-data", kSoundStatus, "raw-ready"},
+    {"SYSTEM", "System Setup Candidate", "system-data", kSoundStatus, "raw-ready"},
+    {"SONG", "Song Name / Song Marker Candidate", "raw-block", "Found", "raw-ready"},
+}};
+
+const MarkerItemRule* markerItemRule(std::string_view marker) {
+    for (const MarkerItemRule& rule : kMarkerItems) {
+        if (rule.marker == marker) return &rule;
+    }
+    return nullptr;
+}
+
+struct FolderRule {
+    std::string_view key;
+    std::string_view name;
+    std::string_view status;
+    std::string_view exportState;
+};
+
+constexpr FolderRule kSongsFolder{"songs", "Songs / Sequences", "Sequence data found", "midi-pending"};
+constexpr FolderRule kSysexFolder{"sysex", "SysEx", "Yamaha SysEx data found", "sysex-ready"};
+constexpr FolderRule kSoundsFolder{"sounds", "Voices / Sounds", "Sound/voice data candidates found", "raw-ready"};
+constexpr FolderRule kSystemFolder{"system", "System / Setup", "System/setup data candidates found", "raw-ready"};
+constexpr FolderRule kTechnicalFolder{"technical", "Technical / Raw Blocks", "Technical/raw Yamaha data preserved",
+                                      "raw-ready"};
+
+bool isAsciiDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+bool isRouteLetter(char c) {
+    return c == 'T' || c == 't' || c == 'J' || c == 'j';
+}
+
+bool hasRouteSuffix(std::string_view name) {
+    const std::size_t n = name.size();
+    return n >= 4 && name[n - 4] == '.' && isRouteLetter(name[n - 3]) && isAsciiDigit(name[n - 2]) &&
+           isAsciiDigit(name[n - 1]);
+}
+
+bool isKind(const BrowserNode& node, std::initializer_list<std::string_view> kinds) {
+    return std::find(kinds.begin(), kinds.end(), node.kind) != kinds.end();
+}
+
+bool isFolderNamed(const BrowserNode& node, std::string_view folderName) {
+    // Only folders match by name: a plain file that happens to be called "SysEx"
+    // is not a category folder.
+    return node.kind == "folder" && node.name == folderName;
+}
+
+// Shortest text that reads back as the same number, the way the confidences
+// 0.85 or 0.95 are written everywhere else.
+std::string decimalText(double value) {
+    std::array<char, 32> buffer{};
+    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
+    return std::string(buffer.data(), result.ptr);
+}
+
+std::string zeroPadded3(std::int64_t value) {
+    std::array<char, 32> buffer{};
+    std::snprintf(buffer.data(), buffer.size(), "%03lld", static_cast<long long>(value));
+    return std::string(buffer.data());
+}
+
+int sequenceRank(const BrowserNode& item) {
+    const std::string marker = item.marker.value_or("");
+    if (marker == "SONG") return 1;
+    if (marker == "SY80_SEQALL") return 2;
+    if (marker == "SY1 SEQALL" || marker == "SY1_SEQALL") return 3;
+    if (marker == "COM-KSEQ") return 4;
+    if (marker == "KSEQ") return 5;
+    if (marker == "SY1_SEQ") return 6;
+    if (item.kind == "raw-block") return 7;
+    return 8;
+}
+
+// Ascending offset, items without one last; stable, so equal keys keep the
+// order in which the items were built.
+void sortByOffset(std::vector<BrowserNode>& items) {
+    std::stable_sort(items.begin(), items.end(), [](const BrowserNode& a, const BrowserNode& b) {
+        if (a.offset.has_value() != b.offset.has_value()) return a.offset.has_value();
+        return a.offset.has_value() && *a.offset < *b.offset;
+    });
+}
+
+void sortBySequence(std::vector<BrowserNode>& items) {
+    sortByOffset(items);
+    std::stable_sort(items.begin(), items.end(),
+                     [](const BrowserNode& a, const BrowserNode& b) { return sequenceRank(a) < sequenceRank(b); });
+}
+
+std::vector<BrowserNode> containerItems(const ScannedFile& file, const std::shared_ptr<const ScannedFile>& shared,
+                                        const std::string& key, const std::string& containerId) {
+    std::vector<BrowserNode> items;
+    if (!file.containerAnalysis) return items;
+    const ContainerAnalysis& analysis = *file.containerAnalysis;
+
+    auto baseItem = [&](std::string id) {
+        BrowserNode item;
+        item.id = std::move(id);
+        item.parentId = containerId;
+        item.sourceFile = file.path;
+        item.depth = 2;
+        return item;
+    };
+
+    bool anyPending = false;
+    std::int64_t markerNumber = 0;
+    for (const ContainerMarker& marker : analysis.markers) {
+        const MarkerItemRule* rule = markerItemRule(marker.marker);
+        if (rule == nullptr) continue;
+        BrowserNode item = baseItem("marker:" + key + ":" + std::to_string(marker.offset) + ":" + marker.marker + ":" +
+                                    std::to_string(markerNumber++));
+        item.name = rule->name;
+        item.kind = rule->kind;
+        item.marker = marker.marker;
+        item.offset = marker.offset;
+        item.typeLabel = marker.marker;
+        item.status = rule->status;
+        item.exportState = rule->exportState;
+        item.confidence = "likely";
+        anyPending = anyPending || item.exportState == "midi-pending";
+        items.push_back(std::move(item));
+    }
+
+    std::int64_t blockNumber = 0;
+    for (const ContainerBlock& block : analysis.blocks) {
+        const bool sysex = block.type == "yamaha-sysex";
+        if (!sysex && block.type != "embedded-standard-midi") continue;
+        const std::int64_t n = blockNumber++;
+        BrowserNode item =
+            baseItem("block:" + key + ":" + std::to_string(block.offset) + ":" + block.type + ":" + std::to_string(n));
+        if (sysex) {
+            item.name = "Yamaha SysEx Block " + zeroPadded3(n + 1);
+            item.kind = "sysex";
+            item.status = "Yamaha SysEx data found - export available";
+            item.exportState = "sysex-ready";
+        } else {
+            item.name = "Standard MIDI File";
+            item.kind = "embedded-midi";
+            item.status = "Embedded Standard MIDI found - export available";
+            item.exportState = "midi-ready";
+        }
+        item.marker = block.marker;
+        item.typeLabel = block.marker.empty() ? block.type : block.marker;
+        item.offset = block.offset;
+        item.length = block.length;
+        item.confidence = decimalText(block.confidence);
+        item.block = std::shared_ptr<const ContainerBlock>(shared, &block);
+        items.push_back(std::move(item));
+    }
+
+    if (anyPending) {
+        BrowserNode item = baseItem("raw-sequence:" + key);
+        item.name = "Raw Extracted Sequence Blocks";
+        item.kind = "raw-block";
+        item.typeLabel = "raw sequence";
+        item.status = "Raw sequence block saved for future decoder";
+        item.exportState = "raw-ready";
+        item.confidence = "likely";
+        items.push_back(std::move(item));
+    }
+    return items;
+}
+
+std::vector<BrowserNode> containerFolders(std::vector<BrowserNode> items, const ScannedFile& file,
+                                          const std::string& key, const std::string& containerId) {
+    std::vector<BrowserNode> songs, sysex, sounds, system, technical;
+    for (BrowserNode& item : items) {
+        if (isSequenceItem(item)) {
+            songs.push_back(std::move(item));
+        } else if (item.kind == "sysex") {
+            sysex.push_back(std::move(item));
+        } else if (isKind(item, {"voice-data", "multi-data"})) {
+            sounds.push_back(std::move(item));
+        } else if (item.kind == "system-data") {
+            system.push_back(std::move(item));
+        } else {
+            technical.push_back(std::move(item));
+        }
+    }
+    sortBySequence(songs);
+    sortByOffset(sysex);
+    sortByOffset(sounds);
+    sortByOffset(system);
+    sortByOffset(technical);
+
+    std::vector<BrowserNode> folders;
+    auto addFolder = [&](const FolderRule& rule, std::vector<BrowserNode>& members) {
+        if (members.empty()) return;
+        BrowserNode folder;
+        folder.id = "group:" + key + ":" + std::string(rule.key);
+        folder.parentId = containerId;
+        folder.name = rule.name;
+        folder.kind = "folder";
+        folder.sourceFile = file.path;
+        folder.size = static_cast<std::int64_t>(members.size());
+        folder.typeLabel = "Folder";
+        folder.status = rule.status;
+        folder.exportState = rule.exportState;
+        folder.confidence = "likely";
+        folder.depth = 1;
+        for (BrowserNode& member : members) {
+            member.parentId = folder.id;
+            member.depth = 2;
+        }
+        folder.children = std::move(members);
+        folders.push_back(std::move(folder));
+    };
+    addFolder(kSongsFolder, songs);
+    addFolder(kSysexFolder, sysex);
+    addFolder(kSoundsFolder, sounds);
+    addFolder(kSystemFolder, system);
+    addFolder(kTechnicalFolder, technical);
+    return folders;
+}
+
+BrowserNode topLevelNode(const std::shared_ptr<const ScannedFile>& shared, const std::string& key) {
+    const ScannedFile& file = *shared;
+    const bool routeFile = isVoiceBankRouteFile(file);
+    BrowserNode node;
+    node.name = file.name;
+    node.sourceFile = file.path;
+    node.size = file.size;
+    node.confidence = file.detection.confidence;
+    node.depth = 0;
+    node.file = shared;
+
+    if (file.detection.type != "all-data") {
+        node.id = "file:" + key;
+        node.kind = "file";
+        node.typeLabel = file.detection.label;
+        if (routeFile) {
+            node.status = kVoiceRouteStatus;
+        } else if (file.detection.unsupported) {
+            node.status = "Not convertible yet";
+        } else {
+            node.status = "Found";
+        }
+        if (routeFile) {
+            node.exportState = "sysex-ready";
+        } else if (file.detection.type == "midi") {
+            node.exportState = "midi-ready";
+        } else if (file.detection.type == "sysex") {
+            node.exportState = "sysex-ready";
+        } else if (file.detection.supportedExport == "raw-preservation") {
+            node.exportState = "raw-ready";
+        } else {
+            node.exportState = "none";
+        }
+        return node;
+    }
+
+    node.id = "container:" + key;
+    node.kind = "container";
+    node.typeLabel = "Yamaha SY All Data container";
+    node.children = containerFolders(containerItems(file, shared, key, node.id), file, key, node.id);
+    if (routeFile) {
+        node.status = kVoiceRouteStatus;
+        node.exportState = "sysex-ready";
+    } else {
+        node.exportState = "rescue-ready";
+        node.status = "Yamaha All Data container - opened";
+        const auto hasFolder = [&](const FolderRule& rule) {
+            return std::any_of(node.children.begin(), node.children.end(),
+                               [&](const BrowserNode& folder) { return folder.name == rule.name; });
+        };
+        if (hasFolder(kSongsFolder)) node.status += " / Sequence found";
+        if (hasFolder(kSysexFolder)) node.status += " / SysEx found";
+    }
+    return node;
+}
+
+void collectLeaves(const BrowserNode& node, std::vector<const BrowserNode*>& out) {
+    if (node.children.empty()) {
+        out.push_back(&node);
+        return;
+    }
+    for (const BrowserNode& child : node.children) collectLeaves(child, out);
+}
+
+bool matchesFilter(const BrowserNode& node, std::string_view key) {
+    if (key == "sequences") return isFolderNamed(node, kSongsFolder.name) || isSequenceItem(node);
+    if (key == "sysex") return isFolderNamed(node, kSysexFolder.name) || node.kind == "sysex";
+    if (key == "sounds") {
+        return isFolderNamed(node, kSoundsFolder.name) || isKind(node, {"voice-data", "multi-data"});
+    }
+    if (key == "midi-ready") return node.exportState == "midi-ready";
+    if (key == "midi-pending") {
+        return node.exportState == "midi-pending" || isFolderNamed(node, kSongsFolder.name);
+    }
+    if (key == "raw") {
+        return isFolderNamed(node, kTechnicalFolder.name) || node.exportState == "raw-ready" ||
+               node.kind == "raw-block";
+    }
+    if (key == "unknown") return node.kind == "unknown";
+    return false;
+}
+
+std::optional<BrowserNode> pruned(const BrowserNode& node, std::string_view key) {
+    if (matchesFilter(node, key)) return node;
+    std::vector<BrowserNode> survivors;
+    for (const BrowserNode& child : node.children) {
+        if (auto kept = pruned(child, key)) survivors.push_back(std::move(*kept));
+    }
+    if (survivors.empty()) return std::nullopt;
+    BrowserNode copy = node;
+    copy.children = std::move(survivors);
+    return copy;
+}
+
+void flattenInto(const std::vector<BrowserNode>& nodes, const std::set<std::string>& expanded,
+                 std::vector<BrowserNode>& rows) {
+    for (const BrowserNode& node : nodes) {
+        rows.push_back(node);
+        if (!node.children.empty() && expanded.count(node.id) != 0) flattenInto(node.children, expanded, rows);
+    }
+}
+
+}  // namespace
+
+bool isVoiceBankRouteFile(const ScannedFile& file) {
+    const std::string_view ext = file.extension;
+    const bool routeExtension =
+        ext.size() == 3 && isRouteLetter(ext[0]) && isAsciiDigit(ext[1]) && isAsciiDigit(ext[2]);
+    if (!routeExtension && !hasRouteSuffix(file.name)) return false;
+    const std::string_view signature = file.signature;
+    return signature.starts_with("SY1 ALL") || signature.starts_with("SY1 SYNALL");
+}
+
+std::string nodeIdForFile(const ScannedFile& file) {
+    return (file.detection.type == "all-data" ? "container:" : "file:") + file.id;
+}
+
+bool isSequenceItem(const BrowserNode& node) {
+    return isKind(node, {"sequencer-header", "sequence-container", "sequence-payload"}) || node.marker == "SONG";
+}
+
+std::vector<BrowserNode> buildItemTree(const std::vector<std::shared_ptr<const ScannedFile>>& files) {
+    std::vector<BrowserNode> tree;
+    tree.reserve(files.size());
+    std::unordered_set<std::string> usedKeys;
+    for (const auto& file : files) {
+        if (!file) continue;
+        // The first file with an id keeps it, so nodeIdForFile of the first
+        // file of a list always names a node. A repeat is told apart by its
+        // path, which is unique within one source; the counter only guards
+        // against a list that holds the very same record twice.
+        std::string key = file->id;
+        if (usedKeys.count(key) != 0) {
+            const std::string base = file->id + "@" + file->path;
+            key = base;
+            for (int repeat = 2; usedKeys.count(key) != 0; ++repeat) key = base + "#" + std::to_string(repeat);
+        }
+        usedKeys.insert(key);
+        tree.push_back(topLevelNode(file, key));
+    }
+    return tree;
+}
+
+std::vector<BrowserNode> buildItemTree(const std::vector<ScannedFile>& files) {
+    std::vector<std::shared_ptr<const ScannedFile>> shared;
+    shared.reserve(files.size());
+    for (const ScannedFile& file : files) shared.push_back(std::make_shared<const ScannedFile>(file));
+    return buildItemTree(shared);
+}
+
+std::vector<BrowserNode> leafNodes(const BrowserNode& node) {
+    std::vector<const BrowserNode*> leaves;
+    collectLeaves(node, leaves);
+    std::vector<BrowserNode> out;
+    out.reserve(leaves.size());
+    for (const BrowserNode* leaf : leaves) out.push_back(*leaf);
+    return out;
+}
+
+std::vector<CategoryCounter> categoryCounters(const std::vector<BrowserNode>& tree) {
+    std::int64_t containers = 0;
+    std::vector<const BrowserNode*> items;
+    for (const BrowserNode& node : tree) {
+        if (node.kind == "container") ++containers;
+        std::vector<const BrowserNode*> leaves;
+        collectLeaves(node, leaves);
+        for (const BrowserNode* leaf : leaves) {
+            if (leaf->kind != "container") items.push_back(leaf);
+        }
+    }
+    const auto countWhere = [&](auto predicate) {
+        return std::to_string(
+            std::count_if(items.begin(), items.end(), [&](const BrowserNode* n) { return predicate(*n); }));
+    };
+    return {
+        {"all", "All Items", std::to_string(containers) + " containers / " + std::to_string(items.size()) + " items"},
+        {"containers", "Containers", std::to_string(containers)},
+        {"sequences", "Songs / Sequences", countWhere([](const BrowserNode& n) { return isSequenceItem(n); })},
+        {"sysex", "SysEx", countWhere([](const BrowserNode& n) { return n.kind == "sysex"; })},
+        {"sounds", "Voices / Sounds", countWhere([](const BrowserNode& n) {
+             return isKind(n, {"voice-data", "multi-data"});
+         })},
+        {"midi-ready", "MIDI Ready", countWhere([](const BrowserNode& n) { return n.exportState == "midi-ready"; })},
+        {"midi-pending", "MIDI Pending",
+         countWhere([](const BrowserNode& n) { return n.exportState == "midi-pending"; })},
+        {"raw", "Technical / Raw",
+         countWhere([](const BrowserNode& n) { return n.exportState == "raw-ready" || n.kind == "raw-block"; })},
+        {"unknown", "Unknown", countWhere([](const BrowserNode& n) { return n.kind == "unknown"; })},
+    };
+}
+
+std::vector<BrowserNode> filterTree(const std::vector<BrowserNode>& tree, std::string_view key) {
+    if (key == "all") return tree;
+    std::vector<BrowserNode> out;
+    if (key == "containers") {
+        out.reserve(tree.size());
+        for (const BrowserNode& node : tree) {
+            BrowserNode copy = node;
+            copy.children.clear();
+            out.push_back(std::move(copy));
+        }
+        return out;
+    }
+    for (const BrowserNode& node : tree) {
+        if (auto kept = pruned(node, key)) out.push_back(std::move(*kept));
+    }
+    return out;
+}
+
+std::vector<BrowserNode> flattenVisible(const std::vector<BrowserNode>& nodes, const std::set<std::string>& expanded) {
+    std::vector<BrowserNode> rows;
+    flattenInto(nodes, expanded, rows);
+    return rows;
+}
+
+const BrowserNode* findNode(const std::vector<BrowserNode>& nodes, std::string_view id) {
+    for (const BrowserNode& node : nodes) {
+        if (node.id == id) return &node;
+        if (const BrowserNode* found = findNode(node.children, id)) return found;
+    }
+    return nullptr;
+}
+
+}  // namespace halvorn
