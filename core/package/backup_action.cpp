@@ -1,0 +1,78 @@
+#include "core/package/backup_action.h"
+
+#include <stdexcept>
+
+#include "core/common/errors.h"
+#include "core/common/sha256.h"
+#include "core/intake/source_entry.h"
+#include "core/package/package_naming.h"
+
+namespace halvorn {
+
+namespace {
+
+std::string sourceSha256(const SourceEntry& entry) {
+    Sha256 digest;
+    streamEntryContent(entry, [&](ByteView chunk) { digest.update(chunk); });
+    return digest.finishHex();
+}
+
+// Copies the entry to relativePath and proves the copy: an archive that holds a
+// silently altered copy is worse than one that reports a failed copy.
+void copyVerified(PackageWriter& writer, const std::string& relativePath, const SourceEntry& entry) {
+    if (!hasReadableContent(entry)) throw FileSystemError(kNoReadableFileBytes);
+    const std::string expected = sourceSha256(entry);
+    writer.writeRelative(relativePath, entry);
+    const std::string written = writer.writtenSha256(relativePath);
+    if (written != expected) {
+        throw FileSystemError("The written copy does not match the source (SHA-256 " + written + " instead of " +
+                              expected + ").");
+    }
+}
+
+}  // namespace
+
+ExportResult backUpFiles(ExportRequest& request) {
+    if (request.writer == nullptr) throw std::invalid_argument("The export request has no package writer.");
+    PackageWriter& writer = *request.writer;
+
+    ActionOutcome outcome;
+    outcome.messages.emplace_back("Backup-only package started. MIDI and SysEx export were not run.");
+    const auto total = static_cast<std::int64_t>(request.sourceFiles.size()) + (request.imageFile ? 1 : 0);
+
+    for (std::size_t i = 0; i < request.sourceFiles.size(); ++i) {
+        const SourceEntry& entry = request.sourceFiles[i];
+        const std::string& path = entry.scanned.path;
+        try {
+            copyVerified(writer, "original_files/" + path, entry);
+            ++outcome.copiedFiles;
+            if (request.onProgress) {
+                request.onProgress({"file-backup", static_cast<std::int64_t>(i) + 1, total, "Copied " + path});
+            }
+        } catch (const std::exception& error) {
+            ++outcome.failedFiles;
+            outcome.messages.push_back("Could not copy " + path + ": " + error.what());
+        }
+    }
+
+    if (request.imageFile && request.mode == kModeFilePlusRaw) {
+        const std::string& name = request.imageFile->scanned.name;
+        const std::string safeName = sanitizePathSegment(name);
+        try {
+            copyVerified(writer, "image/" + safeName, *request.imageFile);
+            outcome.messages.push_back("Image source copied to image/" + safeName + ".");
+        } catch (const std::exception& error) {
+            ++outcome.failedFiles;
+            outcome.messages.push_back("Could not copy image " + name + ": " + error.what());
+        }
+    }
+
+    const RawImageOutcome raw = rawImageOutcome(request.mode);
+    outcome.rawImageStatus = raw.status;
+    outcome.rawImageFailureReason = raw.reason;
+    outcome.midiDecode = emptyMidiDecode(0);
+    outcome.messages.emplace_back("Backup-only package complete.");
+    return closePackage(request, outcome);
+}
+
+}  // namespace halvorn

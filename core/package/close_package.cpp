@@ -1,0 +1,118 @@
+#include "core/package/export_records.h"
+
+#include <stdexcept>
+
+#include "core/package/manifest.h"
+#include "core/package/report_format.h"
+#include "core/package/report_summary.h"
+#include "core/package/session_log.h"
+
+namespace halvorn {
+
+namespace {
+
+std::vector<ScannedFile> scannedFilesOf(const std::vector<SourceEntry>& entries) {
+    std::vector<ScannedFile> files;
+    files.reserve(entries.size());
+    for (const auto& entry : entries) files.push_back(entry.scanned);
+    return files;
+}
+
+std::vector<ExportFileRecord> sysexRecords(const std::vector<SysexFileEntry>& entries) {
+    std::vector<ExportFileRecord> records;
+    for (const auto& e : entries) records.push_back({e.source, e.sysex, e.blockType, e.confidence, e.warnings});
+    return records;
+}
+
+FullExportSummary fullExportOf(const ExportRequest& request, const ActionOutcome& o) {
+    FullExportInputs in;
+    in.sourceFilesScanned = static_cast<std::int64_t>(request.sourceFiles.size());
+
+    in.midi.attempted = o.kseqAttempted + o.midiExported;
+    in.midi.exported = o.midiExported;
+    in.midi.failed = o.midiDecode.failed + o.midiDecode.lowConfidence;
+    for (const auto& f : o.midiDecode.exportedFiles) {
+        in.midi.files.push_back({f.source, f.midi, "midi", f.confidence, f.warnings});
+    }
+
+    in.sysex.attempted = o.voiceSoundAttempted;
+    in.sysex.exported = o.sysexExported;
+    in.sysex.unsupported = o.unsupportedVoiceSound;
+    in.sysex.files = sysexRecords(o.sysexFiles);
+
+    in.voiceSound = in.sysex;
+    in.voiceSound.exported = o.voiceSoundConverted;
+
+    in.performance = emptyExportCounts();
+    in.system = emptyExportCounts();
+    in.raw = emptyExportCounts();
+    in.raw.attempted = o.rawExported;
+    in.raw.exported = o.rawExported;
+
+    in.readySysExFiles = 0;
+    in.embeddedSysExExported = 0;
+    in.debugFilesWritten = o.debugFilesWritten.value_or(std::vector<std::string>{});
+    in.warnings = {"Single-purpose " + request.action + " action; unrelated export families were not run."};
+    return summarizeFullExport(in);
+}
+
+}  // namespace
+
+ExportResult closePackage(ExportRequest& request, const ActionOutcome& outcome) {
+    if (request.writer == nullptr) throw std::invalid_argument("The export request has no package writer.");
+    PackageWriter& writer = *request.writer;
+
+    SysexExportFigures figures;
+    figures.embeddedSysExExported = 0;
+    figures.voiceSoundConverted = outcome.voiceSoundConverted;
+    figures.unsupportedVoiceSound = outcome.unsupportedVoiceSound;
+    figures.exported = outcome.sysexExported;
+    figures.files = outcome.sysexFiles;
+    const SysexExportSummary sysex = summarizeSysexExport(scannedFilesOf(request.sourceFiles), figures);
+    const FullExportSummary full = fullExportOf(request, outcome);
+    const std::string backupStatus = fileBackupStatus(outcome.copiedFiles, outcome.failedFiles);
+
+    BackupSection& section = request.report.backup ? *request.report.backup : request.report.backup.emplace();
+    section.backupFolderName = request.backupFolderName;
+    section.fileBackup = FileBackupSection{backupStatus, outcome.copiedFiles, outcome.failedFiles};
+    section.rawImage = RawImageSection{outcome.rawImageStatus, std::nullopt};
+    if (!outcome.rawImageFailureReason.empty()) section.rawImage->reason = outcome.rawImageFailureReason;
+    section.exports = ExportsSection{outcome.midiExported, outcome.sysexExported, outcome.rawExported};
+    section.sysexExport = sysex.report;
+    section.fullExport = full;
+    section.kseq =
+        KseqSection{outcome.kseqAttempted, outcome.kseqConverted, outcome.kseqPreservedRaw, outcome.kseqFailures};
+    section.midiDecode = outcome.midiDecode;
+
+    // Each write goes through the route's writer, which replaces a file only
+    // once it is complete; a failure here stops the action with no result.
+    writer.writeRelative("reports/disk_report.txt", formatReportText(request.report));
+    writer.writeRelative("reports/disk_report.json", formatReportJson(request.report));
+    writer.writeRelative("logs/session_log.txt", packageSessionLogText(request.sessionLog, outcome.messages));
+    const ManifestSummary counts{outcome.copiedFiles, outcome.failedFiles, outcome.midiExported, outcome.sysexExported,
+                                 outcome.rawExported};
+    writer.writeRelative("manifest.json", formatPackageManifest(buildPackageManifest(
+                                              request.sourceFiles, request.backupFolderName, request.action, counts)));
+
+    ExportResult result;
+    result.backupFolderName = request.backupFolderName;
+    result.fileBackupStatus = backupStatus;
+    result.copiedFiles = outcome.copiedFiles;
+    result.failedFiles = outcome.failedFiles;
+    result.rawImageStatus = outcome.rawImageStatus;
+    result.rawImageFailureReason = outcome.rawImageFailureReason;
+    result.midiExported = outcome.midiExported;
+    result.sysexExported = outcome.sysexExported;
+    result.sysexExport = sysex.report;
+    result.fullExport = full;
+    result.rawExported = outcome.rawExported;
+    result.kseqAttempted = outcome.kseqAttempted;
+    result.kseqConverted = outcome.kseqConverted;
+    result.kseqPreservedRaw = outcome.kseqPreservedRaw;
+    result.kseqFailures = outcome.kseqFailures;
+    result.midiDecode = outcome.midiDecode;
+    result.messages = outcome.messages;
+    return result;
+}
+
+}  // namespace halvorn

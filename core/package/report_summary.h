@@ -1,0 +1,43 @@
+#pragma once
+// Figures derived from the scanned files and from one action's counts: what the
+// disk offers for export, the SysEx export summary and the full export summary.
+// Pure functions; the report text and the main window read them.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/intake/records.h"
+#include "core/package/report_records.h"
+
+namespace halvorn {
+
+inline constexpr const char* kNoConvertedOutputWarning =
+    "No converted MIDI/SysEx output was produced. Raw preservation remains available.";
+
+// An extension of the given letter and exactly two decimal digits, any case.
+bool hasNumberedExtension(const ScannedFile& file, char letter);
+
+// An All Data container with a T-number extension: its sequences cannot be
+// decoded yet.
+bool isTNumberAllData(const ScannedFile& file);
+
+// 1 for a supported SysEx file, plus its container's "yamaha-sysex" blocks.
+std::int64_t readySysexCount(const ScannedFile& file);
+
+std::vector<VoiceSoundCandidate> listVoiceSoundCandidates(const std::vector<ScannedFile>& files);
+
+FileSummary summarizeFiles(const std::vector<ScannedFile>& files);
+
+SysexExportSummary summarizeSysexExport(const std::vector<ScannedFile>& files);
+SysexExportSummary summarizeSysexExport(const std::vector<ScannedFile>& files, std::int64_t exported);
+SysexExportSummary summarizeSysexExport(const std::vector<ScannedFile>& files, const SysexExportFigures& figures);
+
+ExportCounts emptyExportCounts();
+
+FullExportSummary summarizeFullExport(const FullExportInputs& inputs);
+
+// What the text report's file line says a file can become; begins with a space.
+std::string fileExportability(const ScannedFile& file);
+
+}  // namespace halvorn
