@@ -1,0 +1,118 @@
+#include "cli/source_loading.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <iostream>
+
+#include "core/common/errors.h"
+
+namespace halvorn::cli {
+
+namespace {
+
+void usageError(const std::string& command, const std::string& usage, const std::string& message) {
+    std::cerr << "halvorn-cli: " << command << ": " << message << "\n"
+              << "Usage: halvorn-cli " << usage << "\n";
+}
+
+ScanProgress progressBar() {
+    if (isatty(STDERR_FILENO) == 0) return {};
+    return [](std::size_t done, std::size_t total) {
+        constexpr std::size_t kWidth = 30;
+        const std::size_t filled = total == 0 ? kWidth : done * kWidth / total;
+        std::cerr << "\r[" << std::string(filled, '#') << std::string(kWidth - filled, ' ') << "] " << done << "/"
+                  << total << (done == total ? "\n" : "") << std::flush;
+    };
+}
+
+}  // namespace
+
+std::optional<std::string> CommandLine::option(const std::string& name) const {
+    const auto it = options.find(name);
+    if (it == options.end()) return std::nullopt;
+    return it->second;
+}
+
+std::optional<CommandLine> parseCommandLine(const std::string& command, const std::string& usage,
+                                            const std::vector<std::string>& args, const std::set<std::string>& flags,
+                                            const std::set<std::string>& options) {
+    CommandLine line;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg == "--") {
+            line.positionals.insert(line.positionals.end(), args.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+                                    args.end());
+            break;
+        }
+        if (arg.size() < 2 || arg[0] != '-' || arg[1] != '-') {
+            if (arg.size() > 1 && arg[0] == '-') {
+                usageError(command, usage, "unknown option '" + arg + "'");
+                return std::nullopt;
+            }
+            line.positionals.push_back(arg);
+            continue;
+        }
+        const std::size_t equals = arg.find('=');
+        const std::string name = arg.substr(0, equals);
+        if (options.count(name) != 0) {
+            if (equals != std::string::npos) {
+                line.options[name] = arg.substr(equals + 1);
+            } else if (i + 1 < args.size()) {
+                line.options[name] = args[++i];
+            } else {
+                usageError(command, usage, "option '" + name + "' needs a value");
+                return std::nullopt;
+            }
+        } else if (equals == std::string::npos && (flags.count(arg) != 0 || arg == kMockSourceArgument)) {
+            line.flags.insert(arg);
+        } else {
+            usageError(command, usage, "unknown option '" + arg + "'");
+            return std::nullopt;
+        }
+    }
+    return line;
+}
+
+std::optional<std::string> sourceArgument(const std::string& command, const std::string& usage,
+                                          const CommandLine& line) {
+    const bool mock = line.has(kMockSourceArgument);
+    if (mock && line.positionals.empty()) return std::string(kMockSourceArgument);
+    if (!mock && line.positionals.size() == 1) return line.positionals.front();
+    usageError(command, usage, line.positionals.empty() ? "missing SOURCE" : "exactly one SOURCE is expected");
+    return std::nullopt;
+}
+
+std::optional<LoadedSource> loadSource(const std::string& source, bool recursive) {
+    ReadSourceResult result;
+    ReadOptions options;
+    options.recursive = recursive;
+    options.progress = progressBar();
+    bool image = false;
+    try {
+        if (source == kMockSourceArgument) {
+            result = readMockSource();
+        } else {
+            std::error_code ec;
+            const auto status = std::filesystem::status(source, ec);
+            if (ec) throw FileSystemError(ec.message());
+            if (std::filesystem::is_directory(status)) {
+                result = readFolderSource(source, options);
+            } else {
+                image = true;
+                result = readImageSource(source, options);
+            }
+        }
+    } catch (const std::exception& error) {
+        std::cerr << "halvorn-cli: cannot read source " << source << ": " << error.what() << "\n";
+        return std::nullopt;
+    }
+    for (const auto& file : result.unreadable) {
+        std::cerr << "halvorn-cli: cannot read " << file.path << ": " << file.reason << "\n";
+    }
+    if (image && !result.unreadable.empty()) return std::nullopt;
+    return LoadedSource{std::move(result.descriptor), std::move(result.files), std::move(result.entries),
+                        std::move(result.unreadable)};
+}
+
+}  // namespace halvorn::cli

@@ -1,0 +1,59 @@
+#pragma once
+// Turning a SOURCE argument (a folder, a disk image file, or --mock) into the
+// source's descriptor, scanned files and entries, the same way for every command;
+// plus the small argument parser the commands share.
+
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/intake/records.h"
+#include "core/intake/source_intake.h"
+
+namespace halvorn::cli {
+
+inline constexpr const char* kMockSourceArgument = "--mock";
+
+// Arguments after the command name: flags without a value (--json), options
+// with one (--out DIR or --out=DIR) and the remaining positional arguments.
+struct CommandLine {
+    std::vector<std::string> positionals;
+    std::set<std::string> flags;
+    std::map<std::string, std::string> options;
+
+    bool has(const std::string& flag) const { return flags.count(flag) != 0; }
+    std::optional<std::string> option(const std::string& name) const;
+};
+
+// Parses against the flags and options a command accepts. On an unknown or
+// incomplete argument prints "halvorn-cli: {command}: …" and the usage line on
+// stderr and returns nothing (the command then returns kExitUsage).
+// "--mock" is always accepted as a flag.
+std::optional<CommandLine> parseCommandLine(const std::string& command, const std::string& usage,
+                                            const std::vector<std::string>& args, const std::set<std::string>& flags,
+                                            const std::set<std::string>& options = {});
+
+// The SOURCE of a parsed command line: "--mock" when that flag was given, else
+// the one positional argument. Prints a usage error and returns nothing when
+// there is no source or more than one.
+std::optional<std::string> sourceArgument(const std::string& command, const std::string& usage,
+                                          const CommandLine& line);
+
+struct LoadedSource {
+    SourceDescriptor descriptor;
+    std::vector<ScannedFile> files;    // in path order
+    std::vector<SourceEntry> entries;  // entries[i].scanned is files[i]
+    std::vector<UnreadableFile> unreadable;
+};
+
+// Reads SOURCE ("--mock", a folder or an image file). Each unreadable file of a
+// folder is printed on stderr as "halvorn-cli: cannot read {path}: {reason}" and
+// left out. Returns nothing after printing the reason on stderr when the source
+// itself is missing or unreadable (an image counts as unreadable when its one
+// file is): the command then returns kExitUsage. A progress bar goes to stderr
+// only when stderr is a terminal.
+std::optional<LoadedSource> loadSource(const std::string& source, bool recursive = true);
+
+}  // namespace halvorn::cli

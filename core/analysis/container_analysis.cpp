@@ -1,0 +1,397 @@
+#include "core/analysis/container_analysis.h"
+
+#include <algorithm>
+#include <array>
+#include <bitset>
+#include <cstring>
+#include <set>
+#include <string>
+#include <tuple>
+#include <unordered_set>
+#include <vector>
+
+#include "core/common/hex.h"
+
+namespace halvorn {
+
+namespace {
+
+constexpr std::size_t kHeaderBytes = 512;
+constexpr std::size_t kMaxPrintableStrings = 300;
+constexpr std::size_t kMaxSoundBlocks = 32;
+constexpr std::int64_t kMinMarkerBlock = 16;
+constexpr std::int64_t kMaxMarkerBlock = 65536;
+constexpr std::int64_t kMarkerBlockGap = 16;
+
+constexpr const char* kStatusEmbeddedMidi = "embedded MIDI exported if package/export workflow is used";
+constexpr const char* kStatusSysex = "Yamaha SysEx candidate extracted";
+constexpr const char* kStatusSequence = "sequence suspected, parser incomplete";
+constexpr const char* kStatusSound = "sound/performance/system data suspected";
+constexpr const char* kNothingFound =
+    "No embedded MIDI, SysEx, or known Yamaha sequence markers were found; container still preserved for future "
+    "reverse engineering.";
+constexpr const char* kPatternWarning =
+    "Pattern/chained drum sequence may exist in Yamaha sequencer data; full SMF export requires event decoding and "
+    "possible pattern linearization.";
+
+enum class Family { None, Sequence, Sound };
+
+struct MarkerSpec {
+    std::string text;
+    Family family = Family::None;
+    std::string blockType;
+    double confidence = 0.0;
+};
+
+bool contains(std::string_view text, std::string_view part) {
+    return text.find(part) != std::string_view::npos;
+}
+
+bool containsAny(std::string_view text, std::initializer_list<std::string_view> parts) {
+    return std::any_of(parts.begin(), parts.end(), [&](std::string_view p) { return contains(text, p); });
+}
+
+std::string blockTypeOf(std::string_view m) {
+    if (containsAny(m, {"KSEQ", "SEQALL", "COM-KSEQ", "SY1_SEQ"})) return "embedded-kseq";
+    if (contains(m, "NSEQ")) return "embedded-nseq";
+    if (contains(m, "ESEQ")) return "embedded-eseq";
+    if (containsAny(m, {"PATTERN", "DRUM"})) return "possible-pattern";
+    if (containsAny(m, {"VOICE", "VCED", "VMEM", "ACED"})) return "voice-data";
+    if (contains(m, "MULTI")) return "multi-data";
+    if (containsAny(m, {"PERFORM", "PCED", "PMEM"})) return "performance-data";
+    if (containsAny(m, {"SYSTEM", "SETUP"})) return "system-setup";
+    if (containsAny(m, {"SONG", "SEQ"})) return "possible-sequence";
+    return "unknown";
+}
+
+MarkerSpec specOf(std::string text) {
+    MarkerSpec spec;
+    spec.text = std::move(text);
+    const std::string_view m = spec.text;
+    if (containsAny(m, {"KSEQ", "NSEQ", "ESEQ", "SEQALL", "SY1_SEQ", "COM-KSEQ", "SONG", "PATTERN"})) {
+        spec.family = Family::Sequence;
+        spec.confidence = containsAny(m, {"KSEQ", "SEQALL"}) ? 0.75 : 0.55;
+    } else if (containsAny(m, {"VOICE", "VCED", "VMEM", "ACED", "MULTI", "PERFORM", "PCED", "PMEM", "SYSTEM", "SETUP",
+                               "DRUM"})) {
+        spec.family = Family::Sound;
+        spec.confidence = m.size() == 4 ? 0.55 : 0.45;
+    }
+    spec.blockType = blockTypeOf(m);
+    return spec;
+}
+
+// The marker list and a two-byte prefix filter over it, so the search is one
+// pass over the bytes whatever the number of markers.
+struct MarkerIndex {
+    std::vector<MarkerSpec> specs;
+    std::bitset<65536> prefixes;
+    // Marker indices by two-byte prefix, each list sorted by marker text so the
+    // markers found at one offset come out in their required order.
+    std::vector<std::pair<std::uint16_t, std::vector<std::size_t>>> buckets;
+
+    MarkerIndex() {
+        for (const char* text :
+             {"MThd",     "MTrk",     "SY80 ALL", "SY80_SEQALL", "SY1 SEQALL", "SY1_SEQALL", "SY1_SEQ", "COM-KSEQ",
+              "LM__KSEQ", "LM__NSEQ", "LM__SS",   "LM 8101",     "KSEQ",       "NSEQ",       "ESEQ",    "SONG",
+              "SEQ",      "TMP",      "TEMPO",    "VOICE",       "VCED",       "VMEM",       "ACED",    "MULTI",
+              "PERFORM",  "PCED",     "PMEM",     "SYSTEM",      "SETUP",      "DRUM",       "PATTERN"}) {
+            specs.push_back(specOf(text));
+        }
+        for (std::size_t i = 0; i < specs.size(); ++i) {
+            const auto& t = specs[i].text;
+            const auto key =
+                static_cast<std::uint16_t>((static_cast<unsigned char>(t[0]) << 8) | static_cast<unsigned char>(t[1]));
+            prefixes.set(key);
+            auto it = std::find_if(buckets.begin(), buckets.end(), [&](const auto& b) { return b.first == key; });
+            if (it == buckets.end()) {
+                buckets.push_back({key, {}});
+                it = std::prev(buckets.end());
+            }
+            it->second.push_back(i);
+        }
+        for (auto& bucket : buckets) {
+            std::sort(bucket.second.begin(), bucket.second.end(),
+                      [&](std::size_t a, std::size_t b) { return specs[a].text < specs[b].text; });
+        }
+    }
+
+    const std::vector<std::size_t>& bucket(std::uint16_t key) const {
+        for (const auto& b : buckets) {
+            if (b.first == key) return b.second;
+        }
+        static const std::vector<std::size_t> none;
+        return none;
+    }
+};
+
+const MarkerIndex& markerIndex() {
+    static const MarkerIndex index;
+    return index;
+}
+
+constexpr std::uint16_t kSysexKey = 0xF043;
+constexpr std::size_t kSysexSpec = static_cast<std::size_t>(-1);
+
+struct FoundMarker {
+    std::int64_t offset;
+    std::size_t spec;  // index into the marker list, or kSysexSpec
+};
+
+std::uint32_t readBe32(ByteView b, std::size_t at) {
+    return (static_cast<std::uint32_t>(b[at]) << 24) | (static_cast<std::uint32_t>(b[at + 1]) << 16) |
+           (static_cast<std::uint32_t>(b[at + 2]) << 8) | static_cast<std::uint32_t>(b[at + 3]);
+}
+
+std::uint16_t readBe16(ByteView b, std::size_t at) {
+    return static_cast<std::uint16_t>((b[at] << 8) | b[at + 1]);
+}
+
+// Length of the complete Standard MIDI File starting at `at`, or 0 when the
+// header or any declared track is missing or runs past the end.
+std::size_t embeddedMidiLength(ByteView b, std::size_t at) {
+    const std::size_t size = b.size();
+    if (size - at < 14) return 0;
+    if (readBe32(b, at + 4) != 6) return 0;
+    const unsigned tracks = readBe16(b, at + 10);
+    if (tracks == 0) return 0;
+    std::size_t pos = at + 14;
+    for (unsigned t = 0; t < tracks; ++t) {
+        if (size - pos < 8) return 0;
+        if (std::memcmp(b.data() + pos, "MTrk", 4) != 0) return 0;
+        const std::uint64_t length = readBe32(b, pos + 4);
+        if (length > size - pos - 8) return 0;
+        pos += 8 + static_cast<std::size_t>(length);
+    }
+    return pos - at;
+}
+
+std::string proposedBase(std::string_view name) {
+    const std::size_t dot = name.rfind('.');
+    if (dot != std::string_view::npos) name = name.substr(0, dot);
+    std::string base;
+    bool inRun = false;
+    for (char c : name) {
+        const bool keep = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' ||
+                          c == '_' || c == '-';
+        if (keep) {
+            base.push_back(c);
+            inRun = false;
+        } else if (!inRun) {
+            base.push_back('_');
+            inRun = true;
+        }
+    }
+    return base.empty() ? "yamaha_block" : base;
+}
+
+std::string proposedName(const std::string& base, const std::string& type, std::int64_t offset) {
+    std::string typePart = type;
+    std::replace(typePart.begin(), typePart.end(), '-', '_');
+    const char* ext = type == "embedded-standard-midi" ? "mid" : type == "yamaha-sysex" ? "syx" : "raw";
+    char digits[32];
+    std::snprintf(digits, sizeof digits, "%08lld", static_cast<long long>(offset));
+    return base + "_" + typePart + "_offset_" + digits + "." + ext;
+}
+
+std::string containerTypeOf(std::string_view name) {
+    auto suffix = [&](char letter) {
+        const std::size_t n = name.size();
+        if (n < 4 || name[n - 4] != '.') return false;
+        const char l = name[n - 3];
+        return (l == letter || l == letter + ('a' - 'A')) && name[n - 2] >= '0' && name[n - 2] <= '9' &&
+               name[n - 1] >= '0' && name[n - 1] <= '9';
+    };
+    if (suffix('T')) return "all-data-t";
+    if (suffix('J')) return "synth-all-j";
+    if (suffix('K')) return "sequencer-all-k";
+    if (suffix('M')) return "one-song-m";
+    return "unknown";
+}
+
+bool isPrintable(std::uint8_t b) {
+    return b >= 32 && b <= 126;
+}
+
+std::vector<std::string> printableStrings(ByteView b) {
+    std::vector<std::string> runs;
+    std::unordered_set<std::string_view> seen;
+    std::size_t i = 0;
+    const std::size_t n = b.size();
+    while (i < n && runs.size() < kMaxPrintableStrings) {
+        while (i < n && !isPrintable(b[i])) ++i;
+        const std::size_t start = i;
+        while (i < n && isPrintable(b[i])) ++i;
+        if (i - start >= 4) {
+            const std::string_view run(reinterpret_cast<const char*>(b.data()) + start, i - start);
+            if (seen.insert(run).second) runs.emplace_back(run);
+        }
+    }
+    return runs;
+}
+
+std::string headerAscii(ByteView header) {
+    std::string text;
+    text.reserve(header.size());
+    for (std::uint8_t c : header) text.push_back(isPrintable(c) ? static_cast<char>(c) : '.');
+    return text;
+}
+
+}  // namespace
+
+ContainerAnalysis analyzeAllDataContainer(std::string_view sourceFileName, ByteView bytes) {
+    const MarkerIndex& index = markerIndex();
+    const std::size_t size = bytes.size();
+    const auto fileLength = static_cast<std::int64_t>(size);
+
+    ContainerAnalysis analysis;
+    analysis.sourceFileName = std::string(sourceFileName);
+    analysis.containerType = containerTypeOf(sourceFileName);
+    analysis.fileSize = fileLength;
+    const ByteView header = bytes.first(std::min(size, kHeaderBytes));
+    analysis.headerHex = formatHexBytes(header, kHeaderBytes);
+    analysis.headerAscii = headerAscii(header);
+    analysis.printableStrings = printableStrings(bytes);
+
+    // 1. Markers, in offset order; at one offset the bucket order gives text order.
+    std::vector<FoundMarker> found;
+    const std::uint8_t* data = bytes.data();
+    for (std::size_t i = 0; i + 1 < size; ++i) {
+        const auto key = static_cast<std::uint16_t>((data[i] << 8) | data[i + 1]);
+        if (!index.prefixes.test(key)) continue;
+        if (key == kSysexKey) {
+            found.push_back({static_cast<std::int64_t>(i), kSysexSpec});
+            continue;
+        }
+        for (std::size_t s : index.bucket(key)) {
+            const std::string& text = index.specs[s].text;
+            if (size - i >= text.size() && std::memcmp(data + i, text.data(), text.size()) == 0) {
+                found.push_back({static_cast<std::int64_t>(i), s});
+            }
+        }
+    }
+    analysis.markers.reserve(found.size());
+    for (const auto& m : found) {
+        if (m.spec == kSysexSpec) {
+            analysis.markers.push_back({"F0 43", m.offset, "binary"});
+        } else {
+            analysis.markers.push_back({index.specs[m.spec].text, m.offset, "ascii"});
+        }
+    }
+
+    // 2. Embedded Standard MIDI Files.
+    std::vector<std::pair<std::int64_t, std::size_t>> midiFiles;
+    // 3. Yamaha SysEx frames: complete ones and starts without any later F7.
+    std::vector<std::pair<std::int64_t, std::int64_t>> frames;
+    std::vector<std::int64_t> truncated;
+    std::size_t resumeAt = 0;
+    // The first F7 at or after a position; positions only grow, so one cached
+    // answer keeps the whole walk linear even with many unterminated starts.
+    std::size_t f7From = 0;
+    std::size_t f7At = 0;
+    bool f7Known = false;
+    auto firstF7From = [&](std::size_t from) -> std::size_t {
+        if (f7Known && from >= f7From && (f7At == size || f7At >= from)) return f7At;
+        const void* hit = from < size ? std::memchr(data + from, 0xF7, size - from) : nullptr;
+        f7From = from;
+        f7At = hit == nullptr ? size : static_cast<std::size_t>(static_cast<const std::uint8_t*>(hit) - data);
+        f7Known = true;
+        return f7At;
+    };
+    bool anySequence = false;
+    for (const auto& m : found) {
+        const auto at = static_cast<std::size_t>(m.offset);
+        if (m.spec == kSysexSpec) {
+            if (at < resumeAt) continue;
+            const std::size_t f7 = firstF7From(at + 2);
+            if (f7 == size) {
+                truncated.push_back(m.offset);
+                continue;
+            }
+            const std::size_t length = f7 - at + 1;
+            if (length >= 4) frames.push_back({m.offset, static_cast<std::int64_t>(length)});
+            resumeAt = f7 + 1;
+            continue;
+        }
+        const MarkerSpec& spec = index.specs[m.spec];
+        if (spec.family == Family::Sequence) anySequence = true;
+        if (spec.text == "MThd") {
+            if (const std::size_t length = embeddedMidiLength(bytes, at); length > 0) {
+                midiFiles.push_back({m.offset, length});
+            }
+        }
+    }
+
+    // 4-6. Blocks.
+    const std::string base = proposedBase(sourceFileName);
+    auto preview = [&](std::int64_t offset, std::int64_t length) {
+        const auto from = static_cast<std::size_t>(offset);
+        const std::size_t available = from < size ? size - from : 0;
+        const std::size_t count = std::min<std::size_t>({static_cast<std::size_t>(length), 64, available});
+        return formatHexBytes(bytes.subspan(std::min(from, size), count), count);
+    };
+    auto makeBlock = [&](const std::string& type, std::int64_t offset, std::int64_t length, double confidence,
+                         const std::string& marker, const char* status) {
+        return ContainerBlock{
+            type,  offset, length, confidence, marker, preview(offset, length), proposedName(base, type, offset),
+            status};
+    };
+    auto markerBlockLength = [&](std::int64_t offset) {
+        auto next = std::upper_bound(found.begin(), found.end(), offset + kMarkerBlockGap,
+                                     [](std::int64_t value, const FoundMarker& m) { return value < m.offset; });
+        const std::int64_t end = next == found.end() ? fileLength : next->offset;
+        return std::clamp<std::int64_t>(end - offset, kMinMarkerBlock, kMaxMarkerBlock);
+    };
+
+    std::vector<ContainerBlock> blocks;
+    for (const auto& [offset, length] : midiFiles) {
+        blocks.push_back(makeBlock("embedded-standard-midi", offset, static_cast<std::int64_t>(length), 0.95, "MThd",
+                                   kStatusEmbeddedMidi));
+    }
+    for (const auto& [offset, length] : frames) {
+        blocks.push_back(makeBlock("yamaha-sysex", offset, length, 0.85, "F0 43", kStatusSysex));
+    }
+    for (const auto& m : found) {
+        if (m.spec == kSysexSpec || index.specs[m.spec].family != Family::Sequence) continue;
+        const MarkerSpec& spec = index.specs[m.spec];
+        blocks.push_back(makeBlock(spec.blockType, m.offset, markerBlockLength(m.offset), spec.confidence, spec.text,
+                                   kStatusSequence));
+    }
+    std::size_t soundBlocks = 0;
+    for (const auto& m : found) {
+        if (soundBlocks == kMaxSoundBlocks) break;
+        if (m.spec == kSysexSpec || index.specs[m.spec].family != Family::Sound) continue;
+        const MarkerSpec& spec = index.specs[m.spec];
+        blocks.push_back(
+            makeBlock(spec.blockType, m.offset, markerBlockLength(m.offset), spec.confidence, spec.text, kStatusSound));
+        ++soundBlocks;
+    }
+
+    // 7. One block per type, offset and marker.
+    std::set<std::tuple<std::string, std::int64_t, std::string>> keys;
+    for (auto& block : blocks) {
+        if (keys.emplace(block.type, block.offset, block.marker).second) analysis.blocks.push_back(std::move(block));
+    }
+
+    // 8. Warnings.
+    for (std::int64_t offset : truncated) {
+        analysis.warnings.push_back("Truncated Yamaha SysEx candidate at offset " + std::to_string(offset) + ".");
+    }
+    if (analysis.blocks.empty()) analysis.warnings.emplace_back(kNothingFound);
+    if (!truncated.empty()) {
+        analysis.warnings.push_back(std::to_string(truncated.size()) +
+                                    " possible Yamaha SysEx starts had no matching F7 terminator.");
+    }
+    if (anySequence) analysis.warnings.emplace_back(kPatternWarning);
+
+    // 9. Status.
+    if (!midiFiles.empty()) {
+        analysis.conversionStatus = "embedded MIDI found";
+    } else if (anySequence) {
+        analysis.conversionStatus = kStatusSequence;
+    } else {
+        analysis.conversionStatus = "no song/sequence data found";
+    }
+    return analysis;
+}
+
+}  // namespace halvorn

@@ -1,0 +1,21 @@
+#include "core/common/hex.h"
+
+#include <algorithm>
+
+namespace halvorn {
+
+std::string formatHexBytes(ByteView bytes, std::size_t count) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    const std::size_t n = std::min(count, bytes.size());
+    std::string text;
+    if (n == 0) return text;
+    text.reserve(n * 3 - 1);
+    for (std::size_t i = 0; i < n; ++i) {
+        if (i != 0) text.push_back(' ');
+        text.push_back(kDigits[bytes[i] >> 4]);
+        text.push_back(kDigits[bytes[i] & 0x0F]);
+    }
+    return text;
+}
+
+}  // namespace halvorn

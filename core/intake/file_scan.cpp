@@ -1,0 +1,113 @@
+#include "core/intake/file_scan.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "core/analysis/container_analysis.h"
+#include "core/common/errors.h"
+#include "core/common/hex.h"
+#include "core/common/iso_time.h"
+#include "core/intake/detection.h"
+#include "core/intake/source_paths.h"
+
+namespace halvorn {
+
+namespace {
+
+constexpr std::size_t kHeaderBytes = 512;
+constexpr std::size_t kHexPreviewBytes = 64;
+constexpr std::size_t kSignatureHexBytes = 8;
+
+bool isAllDataByName(std::string_view name) {
+    const ExtensionRule* rule = matchExtensionRule(name);
+    return rule != nullptr && rule->type == "all-data";
+}
+
+}  // namespace
+
+std::string signatureText(ByteView firstBytes) {
+    if (firstBytes.empty()) return "empty";
+    if (startsWithAscii(firstBytes, 0, "MThd")) return "MThd";
+    if (firstBytes[0] == 0xF0) return "SysEx F0";
+    if (startsWithAscii(firstBytes, 0, "SY1 SYNALL")) return "SY1 SYNALL";
+    if (startsWithAscii(firstBytes, 0, "SY1 ALL")) return "SY1 ALL";
+    return formatHexBytes(firstBytes, kSignatureHexBytes);
+}
+
+FileScanner::FileScanner(FileFacts facts)
+    : facts_(std::move(facts)), mayNeedWhole_(isAllDataByName(facts_.name)), hash_(std::make_unique<Sha256>()) {}
+
+void FileScanner::update(ByteView chunk) {
+    if (chunk.empty()) return;
+    if (header_.size() < kHeaderBytes) {
+        const std::size_t take = std::min(kHeaderBytes - header_.size(), chunk.size());
+        header_.insert(header_.end(), chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(take));
+    }
+    if (mayNeedWhole_) {
+        // A name-only All Data file that turns out to be a Standard MIDI File gets
+        // no container analysis, so it need not be held.
+        if (header_.size() >= 4 && startsWithAscii(header_, 0, "MThd")) {
+            mayNeedWhole_ = false;
+            Bytes().swap(whole_);
+        } else {
+            whole_.insert(whole_.end(), chunk.begin(), chunk.end());
+        }
+    }
+    hash_->update(chunk);
+    if (!hasF7_) hasF7_ = std::memchr(chunk.data(), 0xF7, chunk.size()) != nullptr;
+    lastByte_ = chunk.back();
+    size_ += chunk.size();
+}
+
+ScannedFile FileScanner::finish() {
+    ContentEvidence evidence;
+    evidence.size = size_;
+    std::copy_n(header_.begin(), std::min<std::size_t>(4, header_.size()), evidence.firstBytes);
+    evidence.hasF7 = hasF7_;
+    evidence.lastByte = lastByte_;
+
+    ScannedFile file;
+    file.id = fileIdOf(facts_.name, facts_.size, facts_.modifiedMs);
+    file.name = facts_.name;
+    file.path = facts_.path.empty() ? facts_.name : facts_.path;
+    file.extension = fileExtensionOf(facts_.name);
+    file.size = facts_.size;
+    if (facts_.modifiedMs != 0) file.modified = isoUtcFromMillis(facts_.modifiedMs);
+    file.signature = signatureText(header_);
+    file.detection = detectFileType(facts_.name, evidence);
+    file.hexPreview = formatHexBytes(header_, kHexPreviewBytes);
+    file.sha256 = hash_->finishHex();
+    if (file.detection.type == "all-data") file.containerAnalysis = analyzeAllDataContainer(facts_.name, whole_);
+    Bytes().swap(whole_);
+    return file;
+}
+
+ScannedFile scanFileContent(const FileFacts& facts, ByteView content) {
+    FileScanner scanner(facts);
+    scanner.update(content);
+    return scanner.finish();
+}
+
+ScannedFile scanFileOnDisk(const FileFacts& facts, const std::filesystem::path& file, std::size_t chunkSize) {
+    std::FILE* stream = std::fopen(file.c_str(), "rb");
+    if (stream == nullptr) throw FileSystemError(std::strerror(errno));
+    struct Closer {
+        std::FILE* f;
+        ~Closer() { std::fclose(f); }
+    } closer{stream};
+    FileScanner scanner(facts);
+    Bytes buffer(std::max<std::size_t>(chunkSize, 1));
+    for (;;) {
+        const std::size_t got = std::fread(buffer.data(), 1, buffer.size(), stream);
+        if (got > 0) scanner.update(ByteView(buffer.data(), got));
+        if (got < buffer.size()) {
+            if (std::ferror(stream)) throw FileSystemError(std::strerror(errno));
+            break;
+        }
+    }
+    return scanner.finish();
+}
+
+}  // namespace halvorn

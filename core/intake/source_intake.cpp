@@ -1,0 +1,304 @@
+#include "core/intake/source_intake.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <numeric>
+#include <optional>
+#include <thread>
+
+#include <unicode/coll.h>
+#include <unicode/locid.h>
+#include <unicode/unistr.h>
+
+#include "core/common/errors.h"
+#include "core/intake/file_scan.h"
+#include "core/intake/mock_disk.h"
+#include "core/intake/source_paths.h"
+
+namespace halvorn {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kFolderNote = "Copied disk folder selected through the local file picker.";
+constexpr const char* kImageNote =
+    "Disk image filesystem parsing is not implemented yet; file is preserved as a raw source.";
+constexpr const char* kMockNote = "Synthetic files for scanner testing; no proprietary Yamaha data included.";
+constexpr const char* kLinkOutside = "Symbolic link leads outside the chosen folder; not followed.";
+constexpr const char* kNotRegular = "Not a regular file; not read.";
+
+std::int64_t modifiedMillis(const fs::path& path, std::error_code& ec) {
+    const auto time = fs::last_write_time(path, ec);
+    if (ec) return 0;
+    const auto system = std::chrono::file_clock::to_sys(time);
+    return std::chrono::floor<std::chrono::milliseconds>(system).time_since_epoch().count();
+}
+
+bool isInside(const fs::path& root, const fs::path& candidate) {
+    auto r = root.begin();
+    auto c = candidate.begin();
+    for (; r != root.end(); ++r, ++c) {
+        if (c == candidate.end() || *r != *c) return false;
+    }
+    return true;
+}
+
+std::string joinRelative(const std::string& prefix, const std::string& name) {
+    return prefix.empty() ? name : prefix + "/" + name;
+}
+
+std::string errorText(const std::error_code& ec) {
+    return ec.message();
+}
+
+std::optional<HandedOverFile> handOver(const fs::path& file, const std::string& relative, const std::string& name,
+                                       std::vector<UnreadableFile>& problems) {
+    std::error_code ec;
+    const auto size = fs::file_size(file, ec);
+    if (ec) {
+        problems.push_back({relative, errorText(ec)});
+        return std::nullopt;
+    }
+    const std::int64_t modified = modifiedMillis(file, ec);
+    if (ec) {
+        problems.push_back({relative, errorText(ec)});
+        return std::nullopt;
+    }
+    return HandedOverFile{relative, name, static_cast<std::int64_t>(size), modified, file};
+}
+
+std::string pathOf(const HandedOverFile& file) {
+    return file.relativePath.empty() ? file.name : file.relativePath;
+}
+
+// Sort keys of the default locale's collator; null when ICU cannot provide one
+// (byte order is used then).
+std::unique_ptr<icu::Collator> makeCollator() {
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::Collator> collator(icu::Collator::createInstance(icu::Locale::getDefault(), status));
+    if (U_FAILURE(status)) return nullptr;
+    return collator;
+}
+
+std::string sortKeyOf(const icu::Collator* collator, const std::string& text) {
+    if (collator == nullptr) return {};
+    const icu::UnicodeString unicode = icu::UnicodeString::fromUTF8(text);
+    std::string key(64, '\0');
+    for (;;) {
+        const int32_t needed =
+            collator->getSortKey(unicode, reinterpret_cast<uint8_t*>(key.data()), static_cast<int32_t>(key.size()));
+        if (needed <= 0) return {};
+        if (static_cast<std::size_t>(needed) <= key.size()) {
+            key.resize(static_cast<std::size_t>(needed));
+            return key;
+        }
+        key.resize(static_cast<std::size_t>(needed));
+    }
+}
+
+// Indices of `texts` in collation order, ties in byte order.
+std::vector<std::size_t> collationOrder(const std::vector<std::string>& texts) {
+    const auto collator = makeCollator();
+    std::vector<std::string> keys;
+    keys.reserve(texts.size());
+    for (const auto& text : texts) keys.push_back(sortKeyOf(collator.get(), text));
+    std::vector<std::size_t> order(texts.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        if (keys[a] != keys[b]) return keys[a] < keys[b];
+        if (texts[a] != texts[b]) return texts[a] < texts[b];
+        return a < b;
+    });
+    return order;
+}
+
+}  // namespace
+
+SourceDescriptor describeFolderSource(const std::vector<HandedOverFile>& handedOver) {
+    SourceDescriptor descriptor;
+    descriptor.kind = "folder";
+    std::string first;
+    if (!handedOver.empty()) {
+        const std::string& path = handedOver.front().relativePath;
+        const std::size_t start = path.find_first_not_of("/\\");
+        if (start != std::string::npos) first = path.substr(start, path.find_first_of("/\\", start) - start);
+    }
+    descriptor.label = first.empty() ? "Selected folder" : first;
+    descriptor.fileCount = static_cast<std::int64_t>(handedOver.size());
+    std::int64_t total = 0;
+    for (const auto& file : handedOver) total += file.size;
+    descriptor.byteSize = total;
+    descriptor.note = kFolderNote;
+    return descriptor;
+}
+
+SourceDescriptor describeImageSource(const HandedOverFile& image) {
+    return SourceDescriptor{"image", image.name, 1, image.size, kImageNote};
+}
+
+SourceDescriptor describeMockSource() {
+    return SourceDescriptor{"mock", "Mock SY disk folder", 6, std::nullopt, kMockNote};
+}
+
+std::vector<HandedOverFile> gatherFolderFiles(const fs::path& folder, std::vector<UnreadableFile>& problems) {
+    std::error_code ec;
+    const fs::path root = fs::canonical(folder, ec);
+    if (ec) throw FileSystemError(errorText(ec));
+    if (!fs::is_directory(root, ec)) throw FileSystemError(ec ? errorText(ec) : "Not a folder.");
+    // Opening the folder itself must work; deeper failures are only reported.
+    fs::directory_iterator probe(root, ec);
+    if (ec) throw FileSystemError(errorText(ec));
+
+    std::vector<HandedOverFile> files;
+    std::vector<std::pair<fs::path, std::string>> pending{{root, root.filename().string()}};
+    while (!pending.empty()) {
+        auto [directory, relative] = std::move(pending.back());
+        pending.pop_back();
+        fs::directory_iterator it(directory, ec);
+        if (ec) {
+            problems.push_back({relative, errorText(ec)});
+            continue;
+        }
+        for (; it != fs::directory_iterator(); it.increment(ec)) {
+            const fs::path& path = it->path();
+            const std::string name = path.filename().string();
+            const std::string childRelative = joinRelative(relative, name);
+            std::error_code statusError;
+            const fs::file_status linkStatus = it->symlink_status(statusError);
+            if (statusError) {
+                problems.push_back({childRelative, errorText(statusError)});
+                continue;
+            }
+            if (fs::is_symlink(linkStatus)) {
+                // Links are followed only to files inside the chosen folder; a linked
+                // folder is never entered, which rules out loops and duplicates.
+                std::error_code linkError;
+                const fs::path target = fs::canonical(path, linkError);
+                if (linkError) {
+                    problems.push_back({childRelative, errorText(linkError)});
+                } else if (!isInside(root, target)) {
+                    problems.push_back({childRelative, kLinkOutside});
+                } else if (fs::is_regular_file(target, linkError)) {
+                    if (auto file = handOver(path, childRelative, name, problems)) files.push_back(std::move(*file));
+                }
+                continue;
+            }
+            if (fs::is_directory(linkStatus)) {
+                pending.emplace_back(path, childRelative);
+            } else if (fs::is_regular_file(linkStatus)) {
+                if (auto file = handOver(path, childRelative, name, problems)) files.push_back(std::move(*file));
+            } else {
+                problems.push_back({childRelative, kNotRegular});
+            }
+        }
+        if (ec) problems.push_back({relative, errorText(ec)});
+    }
+    return files;
+}
+
+ReadSourceResult readSourceFiles(const std::vector<HandedOverFile>& handedOver, const ReadOptions& options) {
+    std::vector<const HandedOverFile*> kept;
+    for (const auto& file : handedOver) {
+        const std::string path = pathOf(file);
+        if (isIgnoredSourcePath(path)) continue;
+        if (!options.recursive && !isTopLevelPath(path)) continue;
+        kept.push_back(&file);
+    }
+
+    std::vector<std::optional<ScannedFile>> scanned(kept.size());
+    std::vector<std::string> failures(kept.size());
+    std::atomic<std::size_t> next{0};
+    std::mutex progressMutex;
+    std::size_t done = 0;
+    auto work = [&] {
+        for (std::size_t i = next.fetch_add(1); i < kept.size(); i = next.fetch_add(1)) {
+            const HandedOverFile& file = *kept[i];
+            try {
+                scanned[i] = scanFileOnDisk(FileFacts{file.name, pathOf(file), file.size, file.modifiedMs}, file.file);
+            } catch (const std::exception& error) {
+                failures[i] = error.what();
+            }
+            if (options.progress) {
+                const std::lock_guard lock(progressMutex);
+                options.progress(++done, kept.size());
+            }
+        }
+    };
+    const std::size_t workers = std::min<std::size_t>(std::max(1u, options.workers), kept.size());
+    if (workers <= 1) {
+        work();
+    } else {
+        std::vector<std::jthread> pool;
+        for (std::size_t w = 0; w < workers; ++w) pool.emplace_back(work);
+    }
+
+    std::vector<std::string> paths;
+    paths.reserve(kept.size());
+    for (const auto* file : kept) paths.push_back(pathOf(*file));
+    ReadSourceResult result;
+    for (std::size_t i : collationOrder(paths)) {
+        if (scanned[i]) {
+            SourceEntry entry;
+            entry.scanned = *scanned[i];
+            entry.file = kept[i]->file;
+            result.files.push_back(std::move(*scanned[i]));
+            result.entries.push_back(std::move(entry));
+        } else {
+            result.unreadable.push_back({paths[i], failures[i]});
+        }
+    }
+    return result;
+}
+
+ReadSourceResult readFolderSource(const fs::path& folder, const ReadOptions& options) {
+    std::vector<UnreadableFile> problems;
+    const auto handedOver = gatherFolderFiles(folder, problems);
+    ReadSourceResult result = readSourceFiles(handedOver, options);
+    result.descriptor = describeFolderSource(handedOver);
+    if (!problems.empty()) {
+        result.unreadable.insert(result.unreadable.end(), problems.begin(), problems.end());
+        std::vector<std::string> paths;
+        for (const auto& p : result.unreadable) paths.push_back(p.path);
+        std::vector<UnreadableFile> ordered;
+        for (std::size_t i : collationOrder(paths)) ordered.push_back(result.unreadable[i]);
+        result.unreadable = std::move(ordered);
+    }
+    return result;
+}
+
+ReadSourceResult readImageSource(const fs::path& image, const ReadOptions& options) {
+    std::error_code ec;
+    const fs::file_status status = fs::status(image, ec);
+    if (ec) throw FileSystemError(errorText(ec));
+    if (!fs::is_regular_file(status)) throw FileSystemError("Not a regular file.");
+    const fs::path absolute = fs::absolute(image, ec);
+    if (ec) throw FileSystemError(errorText(ec));
+    std::vector<UnreadableFile> problems;
+    const std::string name = absolute.filename().string();
+    auto file = handOver(absolute, std::string(), name, problems);
+    if (!file) throw FileSystemError(problems.front().reason);
+    ReadSourceResult result = readSourceFiles({*file}, options);
+    result.descriptor = describeImageSource(*file);
+    return result;
+}
+
+ReadSourceResult readMockSource() {
+    ReadSourceResult result;
+    result.descriptor = describeMockSource();
+    result.files = makeMockFiles();
+    result.entries = makeMockEntries(result.files);
+    return result;
+}
+
+void sortByPathCollation(std::vector<std::string>& paths) {
+    std::vector<std::string> ordered;
+    ordered.reserve(paths.size());
+    for (std::size_t i : collationOrder(paths)) ordered.push_back(paths[i]);
+    paths = std::move(ordered);
+}
+
+}  // namespace halvorn

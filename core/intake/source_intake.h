@@ -1,0 +1,75 @@
+#pragma once
+// A chosen source (a folder, one disk image file, or the mock disk) turned into
+// its descriptor, its scanned files in path order and the entries through which
+// exports read each file again. Source files are only ever opened read-only.
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/intake/records.h"
+
+namespace halvorn {
+
+// One file as a chooser hands it over.
+struct HandedOverFile {
+    std::string relativePath;  // segments joined by "/", first the chosen folder; empty for an image
+    std::string name;
+    std::int64_t size = 0;
+    std::int64_t modifiedMs = 0;
+    std::filesystem::path file;  // absolute, for reading (now and by later exports)
+};
+
+// A file that could not be read (or, during the folder walk, not listed), with
+// the system's reason. It is left out of the scan; the others are scanned.
+struct UnreadableFile {
+    std::string path;
+    std::string reason;
+};
+
+// Called from the scanning threads, never concurrently, after each file.
+using ScanProgress = std::function<void(std::size_t done, std::size_t total)>;
+
+struct ReadOptions {
+    bool recursive = true;
+    unsigned workers = 2;
+    ScanProgress progress;
+};
+
+struct ReadSourceResult {
+    SourceDescriptor descriptor;
+    std::vector<ScannedFile> files;    // ordered by path, locale collation
+    std::vector<SourceEntry> entries;  // entries[i].scanned == files[i]; `file` is an absolute path
+    std::vector<UnreadableFile> unreadable;
+};
+
+SourceDescriptor describeFolderSource(const std::vector<HandedOverFile>& handedOver);
+SourceDescriptor describeImageSource(const HandedOverFile& image);
+SourceDescriptor describeMockSource();
+
+// Every file below the folder, as the folder chooser hands it over. Symbolic
+// links are followed only to files inside the folder, never into directories,
+// so the walk cannot leave the folder or loop. Files or folders that cannot be
+// listed go to `problems`. Throws FileSystemError when `folder` itself is not a
+// readable folder.
+std::vector<HandedOverFile> gatherFolderFiles(const std::filesystem::path& folder,
+                                              std::vector<UnreadableFile>& problems);
+
+// Drops junk and reserved output folders (and, when not recursive, everything
+// below the top level), scans the rest in parallel and orders them by path.
+ReadSourceResult readSourceFiles(const std::vector<HandedOverFile>& handedOver, const ReadOptions& options = {});
+
+// The whole intake of a folder, of one image file, and of the mock disk. The
+// first two throw FileSystemError when the source itself cannot be read.
+ReadSourceResult readFolderSource(const std::filesystem::path& folder, const ReadOptions& options = {});
+ReadSourceResult readImageSource(const std::filesystem::path& image, const ReadOptions& options = {});
+ReadSourceResult readMockSource();
+
+// Orders texts the way the user's locale sorts them (ICU, default locale), with
+// byte order between texts the collation holds equal.
+void sortByPathCollation(std::vector<std::string>& paths);
+
+}  // namespace halvorn
