@@ -1,0 +1,185 @@
+#include "host/file_services.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <system_error>
+
+#include "core/common/errors.h"
+#include "host/host_error.h"
+
+namespace halvorn::host {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd = -1) : fd_(fd) {}
+    ~FileDescriptor() { close(); }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+
+    [[nodiscard]] int get() const { return fd_; }
+    void reset(int fd) {
+        close();
+        fd_ = fd;
+    }
+    // Closes and reports the close's own failure (NFS and full disks report late).
+    int close() {
+        if (fd_ < 0) return 0;
+        const int result = ::close(fd_);
+        fd_ = -1;
+        return result == 0 ? 0 : errno;
+    }
+
+private:
+    int fd_;
+};
+
+[[noreturn]] void throwErrno(int errorNumber) {
+    throw FileSystemError(systemErrorText(errorNumber));
+}
+
+void writeAll(int fd, ByteView bytes) {
+    const std::uint8_t* data = bytes.data();
+    std::size_t left = bytes.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd, data, left);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            throwErrno(errno);
+        }
+        data += written;
+        left -= static_cast<std::size_t>(written);
+    }
+}
+
+// A short fixed-length name, so a target name near the file system's limit
+// still leaves room for its temporary sibling.
+std::string temporaryName() {
+    static thread_local std::mt19937_64 generator{std::random_device{}()};
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string name = ".halvorn-";
+    std::uint64_t value = generator();
+    for (int i = 0; i < 12; ++i, value >>= 4) name += kDigits[value & 0xF];
+    return name + ".tmp";
+}
+
+void createParentFolders(const fs::path& path) {
+    const fs::path parent = path.parent_path();
+    if (parent.empty()) return;
+    std::error_code error;
+    fs::create_directories(parent, error);
+    if (error) throw FileSystemError(error.message());
+}
+
+}  // namespace
+
+void createFolder(const fs::path& path, bool acceptLinkedFolder) {
+    if (::mkdir(path.c_str(), 0777) == 0) return;
+    const int error = errno;
+    struct stat info {};
+    const int found = acceptLinkedFolder ? ::stat(path.c_str(), &info) : ::lstat(path.c_str(), &info);
+    if (error == EEXIST && found == 0 && S_ISDIR(info.st_mode)) return;
+    throwErrno(error);
+}
+
+std::string systemErrorText(int errorNumber) {
+    return std::generic_category().message(errorNumber);
+}
+
+EnvironmentLookup processEnvironment() {
+    return [](const char* name) -> std::optional<std::string> {
+        const char* value = std::getenv(name);
+        if (value == nullptr) return std::nullopt;
+        return std::string(value);
+    };
+}
+
+fs::path defaultOutputFolder(const EnvironmentLookup& environment) {
+    std::optional<std::string> home = environment("HOME");
+    if (!home) home = environment("USERPROFILE");
+    if (!home) throw HostCommandError(kNoHomeDirectory);
+    return fs::path(*home) / "Documents" / "Halvorn" / "Exports";
+}
+
+std::uint64_t writeFileAtomically(const fs::path& path, const ContentProducer& produce) {
+    if (path.filename().empty()) throwErrno(EISDIR);
+    createParentFolders(path);
+    const fs::path folder = path.parent_path().empty() ? fs::path(".") : path.parent_path();
+
+    fs::path temporary;
+    FileDescriptor file;
+    for (int attempt = 0; attempt < 100 && file.get() < 0; ++attempt) {
+        temporary = folder / temporaryName();
+        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            file.reset(fd);
+        } else if (errno != EEXIST) {
+            throwErrno(errno);
+        }
+    }
+    if (file.get() < 0) throwErrno(EEXIST);
+
+    std::uint64_t total = 0;
+    try {
+        produce([&](ByteView chunk) {
+            writeAll(file.get(), chunk);
+            total += chunk.size();
+        });
+        if (::fsync(file.get()) != 0) throwErrno(errno);
+        if (const int closeError = file.close(); closeError != 0) throwErrno(closeError);
+        if (::rename(temporary.c_str(), path.c_str()) != 0) throwErrno(errno);
+    } catch (...) {
+        file.close();
+        ::unlink(temporary.c_str());
+        throw;
+    }
+    return total;
+}
+
+void writeTextFile(const fs::path& path, const std::string& contents) {
+    writeFileAtomically(path, [&](const auto& append) {
+        append(ByteView(reinterpret_cast<const std::uint8_t*>(contents.data()), contents.size()));
+    });
+}
+
+void writeBinaryFile(const fs::path& path, ByteView bytes) {
+    writeFileAtomically(path, [&](const auto& append) { append(bytes); });
+}
+
+void readFileStreamed(const fs::path& path, const std::function<void(ByteView)>& sink) {
+    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (file.get() < 0) throwErrno(errno);
+    struct stat info {};
+    if (::fstat(file.get(), &info) != 0) throwErrno(errno);
+    if (S_ISDIR(info.st_mode)) throwErrno(EISDIR);
+    Bytes buffer(1 << 20);
+    for (;;) {
+        const ssize_t got = ::read(file.get(), buffer.data(), buffer.size());
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            throwErrno(errno);
+        }
+        if (got == 0) break;
+        sink(ByteView(buffer.data(), static_cast<std::size_t>(got)));
+    }
+}
+
+std::uint64_t copyFileToPackage(const fs::path& sourcePath, const fs::path& destinationPath) {
+    // Open the source before anything is created at the destination, so an
+    // unreadable source leaves no trace there.
+    FileDescriptor probe(::open(sourcePath.c_str(), O_RDONLY | O_CLOEXEC));
+    if (probe.get() < 0) throwErrno(errno);
+    probe.close();
+    return writeFileAtomically(destinationPath, [&](const auto& append) { readFileStreamed(sourcePath, append); });
+}
+
+}  // namespace halvorn::host

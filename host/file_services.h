@@ -1,0 +1,55 @@
+#pragma once
+// Writing and copying files for the host commands. Every write goes through a
+// temporary file in the target's own folder that is flushed to disk and then
+// renamed over the final name, so a crash or a full disk never leaves a
+// half-written file under that name. Failures throw FileSystemError carrying the
+// system's text.
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "core/common/bytes.h"
+
+namespace halvorn::host {
+
+// Reads an environment variable; nullopt when it is not set.
+using EnvironmentLookup = std::function<std::optional<std::string>(const char* name)>;
+EnvironmentLookup processEnvironment();
+
+inline constexpr const char* kNoHomeDirectory = "Could not determine the home directory for the default output folder.";
+
+// HOME (else USERPROFILE) joined with Documents/Halvorn/Exports. A set but empty
+// HOME gives the relative path. Creates nothing.
+std::filesystem::path defaultOutputFolder(const EnvironmentLookup& environment = processEnvironment());
+
+// Called with a function that appends bytes to the file being written.
+using ContentProducer = std::function<void(const std::function<void(ByteView)>& append)>;
+
+// Creates missing parent folders, writes the producer's bytes to a temporary
+// file beside `path`, syncs it and renames it over `path`. On any failure the
+// temporary file is removed and an existing file at `path` is left untouched.
+// Returns the number of bytes written.
+std::uint64_t writeFileAtomically(const std::filesystem::path& path, const ContentProducer& produce);
+
+void writeTextFile(const std::filesystem::path& path, const std::string& contents);
+void writeBinaryFile(const std::filesystem::path& path, ByteView bytes);
+
+// Copies one file byte for byte (source opened read-only, streamed), creating
+// missing parents of the destination. Returns the number of bytes copied.
+std::uint64_t copyFileToPackage(const std::filesystem::path& sourcePath, const std::filesystem::path& destinationPath);
+
+// Streams `path` (opened read-only) in chunks to `sink`.
+void readFileStreamed(const std::filesystem::path& path, const std::function<void(ByteView)>& sink);
+
+// mkdir that also succeeds when a folder is already there. By default a link
+// in its place is refused, so inside a package nothing written below it can end
+// up elsewhere; acceptLinkedFolder allows a link to a folder.
+void createFolder(const std::filesystem::path& path, bool acceptLinkedFolder = false);
+
+// The system's display text for an errno value.
+std::string systemErrorText(int errorNumber);
+
+}  // namespace halvorn::host

@@ -1,0 +1,59 @@
+#include "host/host_dialogs.h"
+
+#include <QFileDialog>
+#include <QString>
+
+#include "host/host_error.h"
+
+namespace halvorn::host {
+
+namespace {
+
+std::optional<std::string> answerOf(const QString& chosen) {
+    if (chosen.isEmpty()) return std::nullopt;
+    return chosen.toStdString();
+}
+
+}  // namespace
+
+std::optional<std::string> QtHostDialogs::chooseFolder(const std::string& title) {
+    return answerOf(QFileDialog::getExistingDirectory(parent_, QString::fromStdString(title), QString()));
+}
+
+std::optional<std::string> QtHostDialogs::chooseSaveFile(const std::string& title, const std::string& proposedName) {
+    return answerOf(QFileDialog::getSaveFileName(parent_, QString::fromStdString(title),
+                                                 QString::fromStdString(proposedName), QString()));
+}
+
+std::optional<std::string> FakeHostDialogs::chooseFolder(const std::string& title) {
+    requests.push_back({"folder", title, {}});
+    return folderAnswer;
+}
+
+std::optional<std::string> FakeHostDialogs::chooseSaveFile(const std::string& title, const std::string& proposedName) {
+    requests.push_back({"save", title, proposedName});
+    return saveAnswer;
+}
+
+std::optional<std::string> NoWindowDialogs::chooseFolder(const std::string&) {
+    throw HostCommandError("The folder dialog needs a window; " + processName_ +
+                           " has none. Pass the folder as an argument instead.");
+}
+
+std::optional<std::string> NoWindowDialogs::chooseSaveFile(const std::string&, const std::string&) {
+    throw HostCommandError("The save dialog needs a window; " + processName_ +
+                           " has none. Pass the file path as an argument instead.");
+}
+
+std::string chooseBackupDestination(HostDialogs& dialogs) {
+    std::optional<std::string> chosen = dialogs.chooseFolder(kChooseFolderTitle);
+    if (!chosen) throw HostCommandError(kFolderSelectionCancelled);
+    return *chosen;
+}
+
+std::optional<std::string> chooseSaveFile(HostDialogs& dialogs, const std::string& title,
+                                          const std::string& defaultName) {
+    return dialogs.chooseSaveFile(title, defaultName);
+}
+
+}  // namespace halvorn::host

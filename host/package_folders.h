@@ -1,0 +1,48 @@
+#pragma once
+// Rescue package folders on disk: creating a fresh, uniquely named package below
+// "<parent>/Halvorn_Backups", its standard subfolders, copying a source tree into
+// "original_files", and the closing report and log files.
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+
+#include "core/package/host_records.h"
+
+namespace halvorn::host {
+
+inline constexpr const char* kBackupsFolderName = "Halvorn_Backups";
+
+// ISO-8601 UTC with milliseconds: 2026-05-17T00:30:00.123Z.
+std::string isoUtcMillis(std::chrono::system_clock::time_point time);
+
+// Creates "<parentDestination>/Halvorn_Backups/Disk_NNN_<UTC time>" with the first
+// NNN (from 001) whose folder does not exist yet. Each candidate is claimed with a
+// create-only mkdir, so two packages made in the same second, even by two
+// processes, never share a folder. An absolute parentDestination that does not
+// exist yet is created; anything else missing or unwritable fails with the
+// system's text and no package folder.
+DiskPackageInfo createExportPackage(const std::filesystem::path& parentDestination,
+                                    std::chrono::system_clock::time_point now = std::chrono::system_clock::now());
+DiskPackageInfo createDiskPackage(const std::filesystem::path& parentDestination,
+                                  std::chrono::system_clock::time_point now = std::chrono::system_clock::now());
+
+// Creates whichever of the nine standard subfolders are missing.
+void ensurePackageStructure(const std::filesystem::path& packagePath);
+
+// Mirrors the tree at sourcePath into packagePath/original_files. Regular files
+// are copied (read-only, streamed) and counted with their bytes; each folder made
+// below original_files counts as created. Symbolic links and special files are
+// never followed or opened: they count as skipped, as does the package folder
+// itself when it lies inside the source. A failed entry adds "{relative path}:
+// {error}" to errors and the copy goes on.
+CopySummary copyDirectoryToOriginalFiles(const std::filesystem::path& sourcePath,
+                                         const std::filesystem::path& packagePath);
+
+// reports/disk_report.txt and reports/disk_report.json.
+void writeReportFiles(const std::filesystem::path& packagePath, const std::string& reportTxt,
+                      const std::string& reportJson);
+// logs/session_log.txt.
+void writeSessionLog(const std::filesystem::path& packagePath, const std::string& logTxt);
+
+}  // namespace halvorn::host
