@@ -36,6 +36,9 @@ constexpr const char* kPatternWarning =
 
 enum class Family { None, Sequence, Sound };
 
+constexpr std::uint16_t kSysexKey = 0xF043;  // the byte pair F0 43
+constexpr std::size_t kSysexSpec = static_cast<std::size_t>(-1);
+
 struct MarkerSpec {
     std::string text;
     Family family = Family::None;
@@ -109,6 +112,7 @@ struct MarkerIndex {
             }
             it->second.push_back(i);
         }
+        prefixes.set(kSysexKey);
         for (auto& bucket : buckets) {
             std::sort(bucket.second.begin(), bucket.second.end(),
                       [&](std::size_t a, std::size_t b) { return specs[a].text < specs[b].text; });
@@ -129,8 +133,6 @@ const MarkerIndex& markerIndex() {
     return index;
 }
 
-constexpr std::uint16_t kSysexKey = 0xF043;
-constexpr std::size_t kSysexSpec = static_cast<std::size_t>(-1);
 
 struct FoundMarker {
     std::int64_t offset;
