@@ -212,6 +212,14 @@ KxxDecodeResult decodeKxxForExport(ByteView bytes, const std::string& name) {
     return result;
 }
 
+KxxDecodeResult kxxDecodeFailure(const std::string& name, const std::string& reason) {
+    KxxDecodeResult result;
+    result.sourceFileName = name;
+    result.cleanMidiFileName = cleanMidiName(name);
+    stopBeforeAttempt(result, "failed", reason);
+    return result;
+}
+
 void useCleanMidiName(KxxDecodeResult& result, const std::string& cleanName) {
     result.cleanMidiFileName = cleanName;
     if (result.debugJson.is_object()) result.debugJson["cleanMidiFileName"] = cleanName;

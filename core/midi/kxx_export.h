@@ -41,6 +41,10 @@ struct KxxDecodeResult {
 // Never throws: odd input gives a status and a reason.
 KxxDecodeResult decodeKxxForExport(ByteView bytes, const std::string& name);
 
+// A result in the form of a file stopped before any attempt: "failed" with the
+// reason, both reports included. For a Kxx file whose bytes could not be read.
+KxxDecodeResult kxxDecodeFailure(const std::string& name, const std::string& reason);
+
 // Puts the clean name the export finally used into the result and both reports.
 void useCleanMidiName(KxxDecodeResult& result, const std::string& cleanName);
 
