@@ -4,10 +4,12 @@
 // application's settings store implements it; tests use MemoryTextStore.
 
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace halvorn {
 
@@ -24,7 +26,7 @@ public:
 class MemoryTextStore : public TextStore {
 public:
     MemoryTextStore() = default;
-    explicit MemoryTextStore(std::map<std::string, std::string, std::less<>> texts) : texts_(std::move(texts)) {}
+    MemoryTextStore(std::initializer_list<std::pair<const std::string, std::string>> texts) : texts_(texts) {}
 
     [[nodiscard]] std::optional<std::string> readText(std::string_view key) const override {
         auto it = texts_.find(key);

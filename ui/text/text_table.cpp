@@ -576,10 +576,13 @@ void replaceAll(std::string& text, std::string_view placeholder, std::string_vie
 
 }  // namespace
 
-std::string lookupText(std::string_view language, std::string_view key, const TextValues& values) {
+namespace detail {
+
+std::string lookupTextIn(std::span<const TextEntry> englishByKey, std::span<const TextEntry> russianByKey,
+                         std::string_view language, std::string_view key, const TextValues& values) {
     std::string_view found;
-    if (isRussian(language)) found = findText(kRussianByKey, key);
-    if (found.empty()) found = findText(kEnglishByKey, key);
+    if (isRussian(language)) found = findText(russianByKey, key);
+    if (found.empty()) found = findText(englishByKey, key);
     if (found.empty()) found = key;
 
     std::string text(found);
@@ -587,6 +590,12 @@ std::string lookupText(std::string_view language, std::string_view key, const Te
         replaceAll(text, "{" + value.name + "}", value.value);
     }
     return text;
+}
+
+}  // namespace detail
+
+std::string lookupText(std::string_view language, std::string_view key, const TextValues& values) {
+    return detail::lookupTextIn(kEnglishByKey, kRussianByKey, language, key, values);
 }
 
 std::span<const TextEntry> textEntries(std::string_view language) {

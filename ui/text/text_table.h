@@ -62,4 +62,13 @@ private:
 // Whether `key` is a row of the table.
 [[nodiscard]] bool hasTextKey(std::string_view key);
 
+namespace detail {
+
+// lookupText over given tables, each sorted by key; lets tests reach the fallbacks
+// for empty texts, which the real table does not have.
+[[nodiscard]] std::string lookupTextIn(std::span<const TextEntry> englishByKey, std::span<const TextEntry> russianByKey,
+                                       std::string_view language, std::string_view key, const TextValues& values);
+
+}  // namespace detail
+
 }  // namespace halvorn
