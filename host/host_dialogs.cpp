@@ -36,13 +36,12 @@ std::optional<std::string> FakeHostDialogs::chooseSaveFile(const std::string& ti
 }
 
 std::optional<std::string> NoWindowDialogs::chooseFolder(const std::string&) {
-    throw HostCommandError("The folder dialog needs a window; " + processName_ +
-                           " has none. Pass the folder as an argument instead.");
+    throw HostCommandError("The folder dialog (choose_backup_destination) needs a window; " + processName_ +
+                           " has none.");
 }
 
 std::optional<std::string> NoWindowDialogs::chooseSaveFile(const std::string&, const std::string&) {
-    throw HostCommandError("The save dialog needs a window; " + processName_ +
-                           " has none. Pass the file path as an argument instead.");
+    throw HostCommandError("The save dialog (choose_save_file) needs a window; " + processName_ + " has none.");
 }
 
 std::string chooseBackupDestination(HostDialogs& dialogs) {
