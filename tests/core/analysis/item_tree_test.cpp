@@ -8,6 +8,7 @@
 
 #include "core/analysis/browser_texts.h"
 #include "core/analysis/item_tree.h"
+#include "core/intake/mock_disk.h"
 
 namespace halvorn {
 namespace {
@@ -189,6 +190,34 @@ TEST(ItemTree, DemoAllDataContainerOpensIntoThreeFolders) {
     EXPECT_EQ(raw.exportState, "raw-ready");
     EXPECT_FALSE(raw.marker.has_value());
     EXPECT_FALSE(raw.offset.has_value());
+}
+
+TEST(ItemTree, MockDiskTreeFromRealAnalysis) {
+    const std::vector<BrowserNode> tree = buildItemTree(makeMockFiles());
+    std::vector<std::string> top;
+    for (const BrowserNode& node : tree) top.push_back(node.id + " " + node.exportState + " " + node.status);
+    EXPECT_THAT(top,
+                ElementsAre("file:mock-0 midi-ready Found", "file:mock-1 sysex-ready Found",
+                            "file:mock-2 none Not convertible yet",
+                            "container:mock-3 rescue-ready Yamaha All Data container - opened / Sequence found / "
+                            "SysEx found",
+                            "file:mock-4 raw-ready Not convertible yet", "file:mock-5 raw-ready Not convertible yet",
+                            "file:mock-6 raw-ready Not convertible yet"));
+
+    // The container built from the analysed bytes is the one built from the
+    // hand-written analysis above, row for row.
+    const auto rowsOf = [](const BrowserNode& container) {
+        std::vector<std::string> rows;
+        std::vector<std::string> ids;
+        collectIds({container}, ids);
+        for (const BrowserNode& row : flattenVisible({container}, std::set<std::string>(ids.begin(), ids.end()))) {
+            rows.push_back(row.id + " | " + row.name + " | " + offsetCellText(row) + " | " + rowTitles(row).size +
+                           " | " + row.confidence + " | " + row.status);
+        }
+        return rows;
+    };
+    EXPECT_EQ(rowsOf(tree[3]), rowsOf(buildItemTree({demoAll()})[0]));
+    EXPECT_EQ(rowsOf(tree[3]).size(), 12u);
 }
 
 TEST(ItemTree, TopLevelFileNodesByDetection) {
