@@ -140,6 +140,10 @@ TEST(TextTable, TranslateUiKeepsItsLanguage) {
     TranslateUi russian("ru");
     EXPECT_EQ(russian.language(), "ru");
     EXPECT_EQ(russian("page.rescue"), "СПАСЕНИЕ");
+    std::string path = "/Volumes/Backup/session_log.txt";
+    std::string_view reason = "disk full";
+    EXPECT_EQ(russian("log.saved", {{"path", path}}), "Журнал сохранён: /Volumes/Backup/session_log.txt");
+    EXPECT_EQ(russian("log.saveFailed", {{"reason", reason}}), "Не удалось сохранить журнал: disk full");
     EXPECT_EQ(TranslateUi()("page.rescue"), "RESCUE");
 }
 
