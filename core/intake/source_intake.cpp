@@ -79,7 +79,13 @@ std::string pathOf(const HandedOverFile& file) {
 // (byte order is used then).
 std::unique_ptr<icu::Collator> makeCollator() {
     UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::Collator> collator(icu::Collator::createInstance(icu::Locale::getDefault(), status));
+    // A C or POSIX environment states no language preference; its ICU collation
+    // (en_US_POSIX) is byte order for ASCII, which is what the order is meant to
+    // avoid, so the language-neutral root collation stands in for it.
+    icu::Locale locale = icu::Locale::getDefault();
+    const std::string_view variant = locale.getVariant();
+    if (variant == "POSIX" || std::string_view(locale.getLanguage()).empty()) locale = icu::Locale::getRoot();
+    std::unique_ptr<icu::Collator> collator(icu::Collator::createInstance(locale, status));
     if (U_FAILURE(status)) return nullptr;
     return collator;
 }
