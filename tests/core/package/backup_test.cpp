@@ -1,0 +1,199 @@
+#include <gtest/gtest.h>
+
+#include "core/common/errors.h"
+#include "core/common/sha256.h"
+#include "core/package/backup_action.h"
+#include "core/package/memory_package_writer.h"
+#include "core/package/session_log.h"
+
+namespace halvorn {
+namespace {
+
+constexpr const char* kStarted = "Backup-only package started. MIDI and SysEx export were not run.";
+constexpr const char* kComplete = "Backup-only package complete.";
+const std::vector<std::string> kClosingFiles = {"reports/disk_report.txt", "reports/disk_report.json",
+                                                "logs/session_log.txt", "manifest.json"};
+
+SourceEntry entryWithBytes(const std::string& path, const std::string& content) {
+    SourceEntry entry;
+    entry.scanned.id = path;
+    entry.scanned.path = path;
+    entry.scanned.name = path.substr(path.rfind('/') + 1);
+    entry.scanned.size = static_cast<std::int64_t>(content.size());
+    entry.scanned.detection = {"unknown", "Unknown file", "unknown", {}, true, {}, {}};
+    entry.bytes = bytesOf(content);
+    return entry;
+}
+
+struct BackupRun {
+    MemoryPackageWriter writer;
+    ExportRequest request;
+    std::vector<ProgressEvent> progress;
+
+    explicit BackupRun(std::vector<SourceEntry> files) {
+        request.action = "backup";
+        request.backupFolderName = "Disk_001_2026-05-17_00-30-00";
+        request.sourceFiles = std::move(files);
+        request.sessionLog = {openingLogLine("Ready."), "[10:00:00] Files discovered: 3"};
+        request.onProgress = [this](const ProgressEvent& event) { progress.push_back(event); };
+        request.writer = &writer;
+    }
+};
+
+TEST(BackUpFiles, UnreadableFileIsCountedAndTheOthersAreCopied) {
+    auto unreadable = entryWithBytes("DISK/SONGS/B.T01", "");
+    unreadable.bytes.reset();
+    BackupRun run({entryWithBytes("DISK/A.K01", "alpha"), unreadable, entryWithBytes("DISK/C.X01", "gamma")});
+
+    const ExportResult result = backUpFiles(run.request);
+
+    EXPECT_EQ(run.writer.text("original_files/DISK/A.K01"), "alpha");
+    EXPECT_EQ(run.writer.text("original_files/DISK/C.X01"), "gamma");
+    EXPECT_FALSE(run.writer.has("original_files/DISK/SONGS/B.T01"));
+    ASSERT_EQ(run.progress.size(), 2u);
+    EXPECT_EQ(toJson(run.progress[0]).dump(),
+              R"({"phase":"file-backup","completed":1,"total":3,"message":"Copied DISK/A.K01"})");
+    EXPECT_EQ(run.progress[1].completed, 3);
+    EXPECT_EQ(result.messages, (std::vector<std::string>{
+                                   kStarted,
+                                   "Could not copy DISK/SONGS/B.T01: No readable file bytes are available.",
+                                   kComplete,
+                               }));
+    EXPECT_EQ(result.fileBackupStatus, "completed-with-errors");
+    EXPECT_EQ(result.copiedFiles, 2);
+    EXPECT_EQ(result.failedFiles, 1);
+
+    // The manifest lists the failed file as preserved too; the count tells.
+    const Json manifest = Json::parse(run.writer.text("manifest.json"));
+    EXPECT_EQ(manifest["summary"]["failedFiles"], 1);
+    EXPECT_EQ(manifest["summary"]["originalFiles"], 2);
+    for (const auto& file : manifest["files"]) EXPECT_EQ(file["status"], "Original file preserved");
+}
+
+TEST(BackUpFiles, ImageSourceInBothModes) {
+    const std::string longReason =
+        "No readable raw/block device is exposed to the Phase 2 browser workflow. "
+        "Native raw imaging is experimental future work and is not performed by this version.";
+    struct Row {
+        std::optional<std::string> mode;
+        bool imageCopy;
+        std::string reason;
+    };
+    const std::vector<Row> rows = {
+        {"file-plus-raw", true, longReason},
+        {"file", false, "Raw image backup was not requested."},
+        {std::nullopt, false, "Raw image backup was not requested."},
+    };
+    for (const auto& row : rows) {
+        const auto image = entryWithBytes("DISK 1?.img", "image bytes");
+        BackupRun run({image});
+        run.request.imageFile = image;
+        run.request.mode = row.mode;
+
+        const ExportResult result = backUpFiles(run.request);
+
+        EXPECT_EQ(run.writer.text("original_files/DISK 1?.img"), "image bytes");
+        EXPECT_EQ(run.writer.has("image/DISK 1_.img"), row.imageCopy);
+        EXPECT_EQ(result.rawImageStatus, "not-available");
+        EXPECT_EQ(result.rawImageFailureReason, row.reason);
+        EXPECT_EQ(result.copiedFiles, 1);
+        ASSERT_EQ(run.progress.size(), 1u);
+        EXPECT_EQ(run.progress[0].total, 2);
+        const bool said = std::find(result.messages.begin(), result.messages.end(),
+                                    "Image source copied to image/DISK 1_.img.") != result.messages.end();
+        EXPECT_EQ(said, row.imageCopy);
+        EXPECT_EQ(run.writer.writeOrder.size(), (row.imageCopy ? 2u : 1u) + kClosingFiles.size());
+    }
+}
+
+TEST(BackUpFiles, FailedImageCopyIsCountedWithItsOwnName) {
+    const auto image = entryWithBytes("a:b.img", "x");
+    BackupRun run({image});
+    run.request.imageFile = image;
+    run.request.mode = "file-plus-raw";
+    run.writer.failingPaths = {"image/a_b.img"};
+    const ExportResult result = backUpFiles(run.request);
+    EXPECT_EQ(result.failedFiles, 1);
+    EXPECT_EQ(result.copiedFiles, 1);
+    EXPECT_EQ(result.messages[1], "Could not copy image a:b.img: Simulated write failure.");
+}
+
+TEST(BackUpFiles, EmptySourceWritesOnlyTheClosingFiles) {
+    BackupRun run({});
+    const ExportResult result = backUpFiles(run.request);
+    EXPECT_EQ(run.writer.writeOrder, kClosingFiles);
+    EXPECT_EQ(result.fileBackupStatus, "not-started");
+    EXPECT_EQ(result.messages, (std::vector<std::string>{kStarted, kComplete}));
+    EXPECT_TRUE(run.progress.empty());
+}
+
+TEST(BackUpFiles, SessionLogKeepsTheWindowLinesThenTheUnstampedMessages) {
+    BackupRun run({entryWithBytes("DISK/A.K01", "alpha")});
+    backUpFiles(run.request);
+    EXPECT_EQ(run.writer.text("logs/session_log.txt"),
+              "[00:31:36] Ready.\n[10:00:00] Files discovered: 3\n" + std::string(kStarted) + "\n" + kComplete);
+}
+
+TEST(BackUpFiles, FullExportSummaryOfABackUp) {
+    BackupRun run({entryWithBytes("DISK/A.K01", "alpha")});
+    const ExportResult result = backUpFiles(run.request);
+    EXPECT_EQ(result.fullExport.status, "success");
+    EXPECT_EQ(result.fullExport.warnings,
+              (std::vector<std::string>{
+                  "Single-purpose backup action; unrelated export families were not run.",
+                  "No converted MIDI/SysEx output was produced. Raw preservation remains available.",
+              }));
+    // The caller's report now carries the completed section, and so do both reports.
+    ASSERT_TRUE(run.request.report.backup && run.request.report.backup->fileBackup);
+    EXPECT_EQ(run.request.report.backup->fileBackup->status, "completed");
+    const std::string text = run.writer.text("reports/disk_report.txt");
+    EXPECT_NE(text.find("\nBackup folder: Disk_001_2026-05-17_00-30-00\nFile backup: completed (1 copied, 0 failed)\n"
+                        "Raw image: not-available - Raw image backup was not requested.\n"
+                        "Exports: 0 MIDI, 0 SysEx, 0 raw\nSysEx Export:\n"),
+              std::string::npos)
+        << text;
+    const Json json = Json::parse(run.writer.text("reports/disk_report.json"));
+    std::vector<std::string> keys;
+    for (const auto& item : json["backup"].items()) keys.push_back(item.key());
+    EXPECT_EQ(keys, (std::vector<std::string>{"backupFolderName", "fileBackup", "rawImage", "exports", "sysexExport",
+                                              "fullExport", "kseq", "midiDecode"}));
+}
+
+// A writer whose stored copy differs from what it was given: the back-up must
+// notice through the read-back digest, not trust the write.
+class CorruptingWriter : public MemoryPackageWriter {
+public:
+    void writeRelative(const std::string& path, const SourceEntry& entry) override {
+        MemoryPackageWriter::writeRelative(path, entry);
+        files[path].back() ^= 0x01;
+    }
+    using MemoryPackageWriter::writeRelative;
+};
+
+TEST(BackUpFiles, CopyWhoseReadBackDigestDiffersCountsAsFailed) {
+    BackupRun run({entryWithBytes("DISK/A.K01", "alpha")});
+    CorruptingWriter writer;
+    run.request.writer = &writer;
+    const ExportResult result = backUpFiles(run.request);
+    EXPECT_EQ(result.copiedFiles, 0);
+    EXPECT_EQ(result.failedFiles, 1);
+    EXPECT_EQ(result.fileBackupStatus, "completed-with-errors");
+    const std::string expected = sha256Hex(bytesOf("alpha"));
+    EXPECT_NE(result.messages[1].find("Could not copy DISK/A.K01: The written copy does not match the source"),
+              std::string::npos)
+        << result.messages[1];
+    EXPECT_NE(result.messages[1].find(expected), std::string::npos);
+    EXPECT_TRUE(run.progress.empty());
+}
+
+TEST(BackUpFiles, FailedClosingWriteStopsTheActionWithoutAResult) {
+    for (const auto& failing : kClosingFiles) {
+        BackupRun run({entryWithBytes("DISK/A.K01", "alpha")});
+        run.writer.failingPaths = {failing};
+        EXPECT_THROW(runExportAction(run.request), FileSystemError) << failing;
+        EXPECT_TRUE(run.writer.has("original_files/DISK/A.K01"));
+    }
+}
+
+}  // namespace
+}  // namespace halvorn
