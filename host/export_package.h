@@ -1,0 +1,32 @@
+#pragma once
+// The native route of every export action: a fresh package folder below the
+// output folder, the action writing into it through the host's package writer,
+// and the package's folders handed back with the result.
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/package/export_records.h"
+
+namespace halvorn::host {
+
+struct ExportPackageArgs {
+    std::string action;  // "backup", "midi" or "voice-sysex"
+    std::filesystem::path parentDestination;
+    std::vector<SourceEntry> sourceFiles;
+    std::optional<SourceEntry> imageFile;  // back-up of a disk image only
+    std::optional<std::string> mode;       // back-up mode; the exports pass "file"
+    std::vector<std::string> sessionLog;
+    std::function<void(const ProgressEvent&)> onProgress;
+};
+
+// Creates the package (a failure propagates before anything is written), runs
+// the action with backupFolderName = package_name, and returns its result with
+// packageInfo. On success `report` holds the completed backup section. A failed
+// write stops the action with FileSystemError; files already written stay.
+ExportResult exportPackage(const ExportPackageArgs& args, DiskReport& report);
+
+}  // namespace halvorn::host
