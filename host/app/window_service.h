@@ -1,0 +1,52 @@
+#pragma once
+// The window shell: windows by label, made from a spec, shown, focused, closed
+// and resized, with notifications when one is created, destroyed or fails.
+
+#include <QObject>
+#include <QPointer>
+#include <QQuickView>
+#include <QVariantMap>
+#include <map>
+
+#include "host/app/app_config.h"
+
+class QQmlEngine;
+
+namespace halvorn {
+
+class WindowService : public QObject {
+    Q_OBJECT
+
+public:
+    explicit WindowService(QQmlEngine& engine, QObject* parent = nullptr);
+    ~WindowService() override;
+
+    // The open window with this label, or null.
+    [[nodiscard]] QQuickView* findWindow(const QString& label) const;
+
+    // Creates the window unless one with the label exists (then null is returned
+    // and nothing changes). The window is not shown. `properties` are set on the
+    // view's root before it is built. Failures are announced by windowFailed.
+    QQuickView* createWindow(const WindowSpec& spec, const QVariantMap& properties = {});
+
+    Q_INVOKABLE bool showWindow(const QString& label);
+    Q_INVOKABLE bool focusWindow(const QString& label);
+    // Closing destroys the window; windowDestroyed follows.
+    Q_INVOKABLE bool closeWindow(const QString& label);
+    Q_INVOKABLE bool setWindowSize(const QString& label, int width, int height);
+
+    // The detach request: shows and focuses the container browser, creating it
+    // first when it is not open. False when it could not be created.
+    Q_INVOKABLE bool openContainerBrowser();
+
+signals:
+    void windowCreated(const QString& label);
+    void windowDestroyed(const QString& label);
+    void windowFailed(const QString& label, const QString& error);
+
+private:
+    QQmlEngine& engine_;
+    std::map<QString, QPointer<QQuickView>> windows_;
+};
+
+}  // namespace halvorn
