@@ -15,10 +15,9 @@ namespace halvorn::test {
 
 class TempFolder {
 public:
-    TempFolder() {
+    explicit TempFolder(const std::filesystem::path& below = std::filesystem::temp_directory_path()) {
         std::random_device random;
-        path_ = std::filesystem::temp_directory_path() /
-                ("halvorn-host-test-" + std::to_string(::getpid()) + "-" + std::to_string(random()));
+        path_ = below / ("halvorn-host-test-" + std::to_string(::getpid()) + "-" + std::to_string(random()));
         std::filesystem::create_directories(path_);
     }
     ~TempFolder() {
@@ -34,6 +33,15 @@ public:
 private:
     std::filesystem::path path_;
 };
+
+// A memory-backed folder where the system has one: there a flush to disk costs
+// nothing, which keeps tests that write thousands of files quick.
+inline std::filesystem::path memoryBackedTemp() {
+    std::error_code error;
+    const std::filesystem::path shm = "/dev/shm";
+    if (std::filesystem::is_directory(shm, error) && ::access(shm.c_str(), W_OK) == 0) return shm;
+    return std::filesystem::temp_directory_path();
+}
 
 inline std::string readFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);

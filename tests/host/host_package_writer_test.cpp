@@ -1,0 +1,206 @@
+#include "host/host_package_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <random>
+
+#include "core/common/errors.h"
+#include "core/common/sha256.h"
+#include "core/intake/source_entry.h"
+#include "temp_folder.h"
+
+namespace halvorn::host {
+namespace {
+
+namespace fs = std::filesystem;
+using test::putFile;
+using test::readFile;
+using test::TempFolder;
+
+SourceEntry fileEntry(const fs::path& path) {
+    SourceEntry entry;
+    entry.scanned.path = path.filename().string();
+    entry.file = path;
+    return entry;
+}
+
+SourceEntry bytesEntry(const std::string& content) {
+    SourceEntry entry;
+    entry.bytes = bytesOf(content);
+    return entry;
+}
+
+TEST(HostPackageWriter, WritesTextBytesAndEntriesBelowThePackage) {
+    TempFolder pkg;
+    HostPackageWriter writer(pkg.path().string());
+    writer.writeRelative("original_files/SY DISK/SONGS/SONG.T01", bytesEntry("song"));
+    writer.writeRelative("reports\\disk_report.txt", std::string("first"));
+    writer.writeRelative("reports/disk_report.txt", std::string("second"));
+    writer.writeRelative("debug/sy2tg77-safe/a<b>.syx", ByteView(bytesOf("\xF0\xF7")));
+
+    EXPECT_EQ(readFile(pkg / "original_files/SY DISK/SONGS/SONG.T01"), "song");
+    EXPECT_EQ(readFile(pkg / "reports/disk_report.txt"), "second");
+    EXPECT_EQ(readFile(pkg / "debug/sy2tg77-safe/a_b_.syx"), "\xF0\xF7");
+    EXPECT_EQ(test::namesIn(pkg / "reports"), std::vector<std::string>{"disk_report.txt"});
+}
+
+TEST(HostPackageWriter, StreamsAFileEntryAndProvesTheCopyByItsHash) {
+    TempFolder folder;
+    std::string content(5'000'000, '\0');  // more than one read chunk
+    std::mt19937 random(7);
+    for (char& c : content) c = static_cast<char>(random());
+    putFile(folder / "source/IMAGE.IMG", content);
+
+    HostPackageWriter writer((folder / "pkg").string());
+    fs::create_directories(folder / "pkg");
+    writer.writeRelative("image/IMAGE.IMG", fileEntry(folder / "source/IMAGE.IMG"));
+    EXPECT_EQ(writer.writtenSha256("image/IMAGE.IMG"), sha256Hex(bytesOf(content)));
+    EXPECT_EQ(readFile(folder / "source/IMAGE.IMG"), content);  // source untouched
+}
+
+TEST(HostPackageWriter, EntryWithoutContentFailsAndCreatesNothing) {
+    TempFolder pkg;
+    HostPackageWriter writer(pkg.path().string());
+    try {
+        writer.writeRelative("original_files/DISK/A.T01", SourceEntry{});
+        FAIL();
+    } catch (const FileSystemError& error) {
+        EXPECT_STREQ(error.what(), "No readable file bytes are available.");
+    }
+    EXPECT_THROW(writer.writeRelative("original_files/B.T01", fileEntry(pkg / "../missing")), FileSystemError);
+    EXPECT_FALSE(fs::exists(pkg / "original_files/DISK"));
+    EXPECT_TRUE(test::namesIn(pkg / "original_files").empty());  // no temporary file either
+}
+
+TEST(HostPackageWriter, RefusesALinkedFolderInsideThePackage) {
+    TempFolder pkg;
+    TempFolder outside;
+    fs::create_directory_symlink(outside.path(), pkg / "midi");
+    HostPackageWriter writer(pkg.path().string());
+    EXPECT_THROW(writer.writeRelative("midi/song.mid", std::string("MThd")), FileSystemError);
+    EXPECT_TRUE(test::namesIn(outside.path()).empty());
+}
+
+// Generated hostile names and paths: whatever the writer is given, a file lands
+// inside the package or the write fails with a file-system error; nothing
+// outside the package changes and no temporary file is left behind.
+TEST(HostPackageWriter, TenThousandHostilePathsStayInsideThePackage) {
+    TempFolder base(test::memoryBackedTemp());
+    putFile(base / "outside/keep.txt", "keep");
+    putFile(base / "a/keep.txt", "keep");
+    const fs::path root = base / "a/b/pkg";
+    fs::create_directories(root);
+    const std::string rootText = root.string();
+
+    const std::vector<std::string> pieces = {"..",
+                                             ".",
+                                             "...",
+                                             "",
+                                             " ",
+                                             "/",
+                                             "\\",
+                                             "//",
+                                             "\\\\",
+                                             "../..",
+                                             "..\\..",
+                                             "/etc/passwd",
+                                             "C:\\Windows\\x",
+                                             std::string("a\0b", 3),
+                                             std::string(1, '\0'),
+                                             "\x01\x1F\x7F",
+                                             "\t\n\r",
+                                             std::string(300, 'n'),
+                                             std::string(255, 'm'),
+                                             "\xFF\xFE",
+                                             "\xC0\xAF",
+                                             "\xE2\x80",
+                                             "\xC3\xA9t\xC3\xA9",
+                                             "CON",
+                                             "NUL",
+                                             "COM1",
+                                             "LPT1.txt",
+                                             "aux",
+                                             "~",
+                                             "$HOME",
+                                             "-rf",
+                                             "%2e%2e",
+                                             "\xEF\xBC\x8E\xEF\xBC\x8E",
+                                             "\xE2\x88\x95",
+                                             "a:b",
+                                             "<>|?*\"",
+                                             "SONG.T01",
+                                             "SY DISK",
+                                             "original_files",
+                                             "  . _-",
+                                             "x.",
+                                             ".x"};
+    const std::vector<std::string> separators = {"/", "\\", "//", "/./", "/../", ""};
+
+    std::mt19937 random(20260517);
+    auto pick = [&](const auto& list) { return list[random() % list.size()]; };
+
+    std::map<fs::path, std::string> expected;  // final content per landed file
+    int written = 0;
+    for (int i = 0; i < 10'000; ++i) {
+        std::string path = random() % 4 == 0 ? "/" : "";
+        const int parts = 1 + static_cast<int>(random() % 5);
+        for (int p = 0; p < parts; ++p) path += (p == 0 ? "" : pick(separators)) + pick(pieces);
+        const std::string content = "content " + std::to_string(i);
+
+        HostPackageWriter writer(rootText);
+        const fs::path target = writer.targetOf(path);
+        const std::string lexical = target.lexically_normal().string();
+        ASSERT_EQ(lexical.rfind(rootText + "/", 0), 0u) << "escaped: " << path;
+        for (const auto& part : target.lexically_relative(root)) {
+            ASSERT_TRUE(part != ".." && part != "." && !part.empty()) << path;
+        }
+        try {
+            switch (i % 3) {
+                case 0:
+                    writer.writeRelative(path, content);
+                    break;
+                case 1:
+                    writer.writeRelative(path, ByteView(bytesOf(content)));
+                    break;
+                default:
+                    writer.writeRelative(path, bytesEntry(content));
+                    break;
+            }
+            expected[target] = content;
+            ++written;
+        } catch (const FileSystemError&) {
+            // Too long a name, or a file where a folder must go: refused, not misplaced.
+        }
+    }
+    // Many are refused on purpose (names too long, a file where a folder must
+    // go); this only guards against a writer that refuses everything.
+    EXPECT_GT(written, 2'500);
+
+    std::size_t files = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(base.path())) {
+        const fs::path relative = entry.path().lexically_relative(root);
+        if (!relative.empty() && *relative.begin() != "..") {
+            EXPECT_FALSE(entry.is_symlink()) << entry.path();
+            EXPECT_EQ(entry.path().filename().string().rfind(".halvorn-", 0), std::string::npos) << entry.path();
+            if (entry.is_regular_file()) {
+                ++files;
+                auto it = expected.find(entry.path());
+                ASSERT_NE(it, expected.end()) << entry.path();
+                EXPECT_EQ(readFile(entry.path()), it->second);
+            }
+        } else if (entry.is_regular_file()) {
+            EXPECT_EQ(entry.path().filename(), "keep.txt") << "written outside: " << entry.path();
+            EXPECT_EQ(readFile(entry.path()), "keep");
+        } else {
+            const std::string p = entry.path().string();
+            EXPECT_TRUE(p == (base / "outside").string() || p == (base / "a").string() ||
+                        p == (base / "a/b").string() || p == rootText)
+                << "created outside: " << p;
+        }
+    }
+    EXPECT_EQ(files, expected.size());
+}
+
+}  // namespace
+}  // namespace halvorn::host
