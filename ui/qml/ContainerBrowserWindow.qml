@@ -45,7 +45,7 @@ Rectangle {
             x: 16
             text: "READ-ONLY SOURCE"
             color: "#98a093"
-            font.pixelSize: 10.5
+            font.pixelSize: 11
         }
     }
 }

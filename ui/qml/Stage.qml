@@ -35,7 +35,8 @@ Rectangle {
             font.letterSpacing: 6
         }
         Text {
-            text: stage.tr("brand.subtitle").toUpperCase()
+            text: stage.tr("brand.subtitle")
+            font.capitalization: Font.AllUppercase
             color: "#9aa08f"
             font.pixelSize: 13
             font.weight: Font.Bold
