@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <exception>
 #include <iostream>
+#include <optional>
 
 #include "host/app/halvorn_application.h"
 
@@ -16,7 +17,13 @@ int main(int argc, char** argv) {
         halvorn::loadBundledFonts(app);
 
         halvorn::HalvornApplication halvorn;
-        if (const auto failure = halvorn.start()) {
+        std::optional<QString> failure;
+        try {
+            failure = halvorn.start();
+        } catch (const std::exception& error) {
+            failure = QString::fromUtf8(error.what());
+        }
+        if (failure) {
             std::cerr << halvorn::kContextBuildFailed << ": " << failure->toStdString() << '\n';
             return halvorn::kContextBuildExitStatus;
         }

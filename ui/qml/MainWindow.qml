@@ -1,5 +1,6 @@
 // The main window: a viewport that scales the 1600 × 900 stage as a whole.
 import QtQuick
+import QtQuick.Controls
 
 Rectangle {
     id: root
@@ -34,6 +35,8 @@ Rectangle {
         contentWidth: root.boxWidth + 2 * root.padding
         contentHeight: root.boxHeight + 2 * root.padding
         boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.horizontal: ScrollBar { policy: viewport.contentWidth > viewport.width ? ScrollBar.AsNeeded : ScrollBar.AlwaysOff }
+        ScrollBar.vertical: ScrollBar { policy: viewport.contentHeight > viewport.height ? ScrollBar.AsNeeded : ScrollBar.AlwaysOff }
 
         Item {
             id: box
