@@ -1,0 +1,35 @@
+// halvorn-cli report SOURCE [--json]: the main window's report for a source,
+// without writing a package.
+
+#include <iostream>
+
+#include "cli/registry.h"
+#include "cli/source_loading.h"
+#include "core/package/report_format.h"
+#include "core/package/report_model.h"
+
+namespace halvorn::cli {
+
+namespace {
+
+constexpr const char* kUsage = "report SOURCE [--json]";
+
+int runReport(const std::vector<std::string>& args) {
+    const auto line = parseCommandLine("report", kUsage, args, {"--json"});
+    if (!line) return kExitUsage;
+    const auto source = sourceArgument("report", kUsage, *line);
+    if (!source) return kExitUsage;
+    const auto loaded = loadSource(*source);
+    if (!loaded) return kExitUsage;
+
+    const DiskReport report = mainWindowReport(loaded->descriptor, loaded->files, std::nullopt);
+    std::cout << (line->has("--json") ? formatReportJson(report) : formatReportText(report)) << "\n";
+    std::cout.flush();
+    return std::cout ? kExitSuccess : kExitFailed;
+}
+
+const CommandRegistrar registrar(Command{"report", kUsage, runReport});
+
+}  // namespace
+
+}  // namespace halvorn::cli
