@@ -1,10 +1,13 @@
 #include "host/package_folders.h"
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <iostream>
 #include <regex>
 
 #include "core/common/errors.h"
@@ -23,6 +26,27 @@ std::vector<std::string> keysOf(const Json& record) {
     std::vector<std::string> keys;
     for (const auto& [key, value] : record.items()) keys.push_back(key);
     return keys;
+}
+
+// Permissions do not bind the superuser: then the body runs in a child process
+// as "nobody", owning the given folders. Returns whether the body succeeded.
+bool withoutPrivileges(const std::vector<fs::path>& owned, const std::function<bool()>& body) {
+    if (::geteuid() != 0) return body();
+    constexpr uid_t kNobody = 65534;
+    for (const auto& folder : owned) {
+        if (::lchown(folder.c_str(), kNobody, kNobody) != 0) return false;
+        for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+            if (::lchown(entry.path().c_str(), kNobody, kNobody) != 0) return false;
+        }
+    }
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) ::_exit(2);
+        ::_exit(body() ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 // 2026-05-17 00:30:00.042 UTC
@@ -98,10 +122,17 @@ TEST(CreateExportPackage, UnusableParentFailsWithTheSystemTextAndNoPackage) {
 }
 
 TEST(CreateExportPackage, ReadOnlyParentFails) {
-    if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
     TempFolder out;
     fs::permissions(out.path(), fs::perms::owner_read | fs::perms::owner_exec);
-    EXPECT_THROW(createExportPackage(out.path(), kMoment), FileSystemError);
+    EXPECT_TRUE(withoutPrivileges({out.path()}, [&] {
+        try {
+            createExportPackage(out.path(), kMoment);
+        } catch (const FileSystemError& error) {
+            if (std::string(error.what()) == "Permission denied") return true;
+            std::cerr << error.what() << "\n";
+        }
+        return false;
+    }));
     fs::permissions(out.path(), fs::perms::owner_all);
     EXPECT_TRUE(namesIn(out.path()).empty());
 }
@@ -145,17 +176,20 @@ TEST(CopyDirectoryToOriginalFiles, CountsCopiesSkipsLinksAndSpecialFilesAndGoesO
 }
 
 TEST(CopyDirectoryToOriginalFiles, UnreadableFileIsRecordedAndTheRestCopied) {
-    if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
     TempFolder source;
     TempFolder pkg;
     putFile(source / "a.T01", "a");
     putFile(source / "b.T01", "b");
+    fs::create_symlink("a.T01", source / "link.T01");
     fs::permissions(source / "a.T01", fs::perms::none);
-    const CopySummary summary = copyDirectoryToOriginalFiles(source.path(), pkg.path());
-    fs::permissions(source / "a.T01", fs::perms::owner_all);
-    EXPECT_EQ(summary.files_copied, 1u);
-    EXPECT_EQ(summary.errors, std::vector<std::string>{"a.T01: Permission denied"});
-    EXPECT_FALSE(fs::exists(pkg / "original_files/a.T01"));
+    EXPECT_TRUE(withoutPrivileges({source.path(), pkg.path()}, [&] {
+        const CopySummary summary = copyDirectoryToOriginalFiles(source.path(), pkg.path());
+        const bool ok = summary.files_copied == 1 && summary.bytes_copied == 1 && summary.skipped == 1 &&
+                        summary.errors == std::vector<std::string>{"a.T01: Permission denied"} &&
+                        !fs::exists(pkg / "original_files/a.T01") && readFile(pkg / "original_files/b.T01") == "b";
+        if (!ok) std::cerr << dumpJson(toJson(summary)) << "\n";
+        return ok;
+    }));
 }
 
 TEST(CopyDirectoryToOriginalFiles, APackageInsideItsSourceIsNotCopiedIntoItself) {
