@@ -1,6 +1,5 @@
 #include "host/host_commands.h"
 
-
 #include "host/host_error.h"
 #include "host/package_folders.h"
 #include "host/path_text.h"
