@@ -1,0 +1,53 @@
+// The MIDI sections of `inspect FILE`: the experimental decode report of a Kxx
+// sequence file, and the strict conversion verdict of a one-song file.
+
+#include "cli/registry.h"
+#include "core/midi/kseq_converter.h"
+#include "core/midi/kxx_export.h"
+#include "core/midi/midi_names.h"
+
+namespace halvorn::cli {
+
+namespace {
+
+std::string describeKxxDecode(const Json& report) {
+    std::string text = report["warning"].get<std::string>() + "\n";
+    text += "Status:     " + report["status"].get<std::string>() + "\n";
+    text += "Clean MIDI: " + report["cleanMidiFileName"].get<std::string>() + "\n";
+    if (report.contains("reason")) text += "Reason:     " + report["reason"].get<std::string>() + "\n";
+    if (report.contains("decision")) text += "Decision:   " + report["decision"].get<std::string>() + "\n";
+    if (report.contains("failureReason")) text += "Failure:    " + report["failureReason"].get<std::string>() + "\n";
+    for (const auto& attempt : report.value("attempts", Json::array())) {
+        text += "  " + attempt["chunkId"].get<std::string>() + " " + attempt["mode"].get<std::string>() +
+                " score=" + formatScore(attempt["score"].get<double>()) +
+                " notes=" + std::to_string(attempt["notesDecoded"].get<std::int64_t>()) +
+                " unknown=" + std::to_string(attempt["unknownEventCount"].get<std::int64_t>()) +
+                " confidence=" + attempt["confidence"].get<std::string>() + "\n";
+    }
+    if (report.contains("midi")) text += "MIDI format: " + std::to_string(report["midi"]["format"].get<int>()) + "\n";
+    return text;
+}
+
+const InspectSectionRegistrar kxxDecodeSection(InspectSection{
+    40, "kxxDecode",
+    [](const ScannedFile& file, const Bytes& content) -> std::optional<Json> {
+        if (!isKxxName(file.name)) return std::nullopt;
+        return decodeKxxForExport(content, file.name).debugJson;
+    },
+    describeKxxDecode});
+
+const InspectSectionRegistrar kseqConversionSection(InspectSection{
+    41, "kseqConversion",
+    [](const ScannedFile& file, const Bytes& content) -> std::optional<Json> {
+        if (file.detection.type != "kseq-candidate") return std::nullopt;
+        return toJson(convertOneSongKseq(content));
+    },
+    [](const Json& section) {
+        std::string text = "Status:     " + section["status"].get<std::string>() + "\n";
+        if (section.contains("reason")) text += "Reason:     " + section["reason"].get<std::string>() + "\n";
+        return text;
+    }});
+
+}  // namespace
+
+}  // namespace halvorn::cli
