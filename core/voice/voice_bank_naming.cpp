@@ -45,6 +45,16 @@ std::string clashKey(const std::string& fileName) {
     return asciiLower(sanitizePathSegment(fileName));
 }
 
+constexpr std::size_t kMaxOutputStemLength = 80;
+
+// At most maxBytes bytes, never ending inside a UTF-8 sequence.
+std::string cutUtf8(const std::string& text, std::size_t maxBytes) {
+    if (text.size() <= maxBytes) return text;
+    std::size_t end = maxBytes;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+    return text.substr(0, end);
+}
+
 bool isDigit(char c) {
     return c >= '0' && c <= '9';
 }
@@ -85,7 +95,11 @@ std::map<std::string, std::string> assignVoiceBankFileNames(const std::vector<st
         const std::string qualifiedStem = sanitizeOutputStem(qualified);
         if (take(path, qualifiedStem + ".syx")) continue;
         for (int n = 2;; ++n) {
-            if (take(path, qualifiedStem + "_" + std::to_string(n) + ".syx")) break;
+            // Keep the counter inside the 80-character stem: the debug file names
+            // are cut to 80 characters, and a counter cut off there would give
+            // two banks the same debug files.
+            const std::string counter = "_" + std::to_string(n);
+            if (take(path, cutUtf8(qualifiedStem, kMaxOutputStemLength - counter.size()) + counter + ".syx")) break;
         }
     }
     return names;

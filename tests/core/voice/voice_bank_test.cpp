@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "core/common/sha256.h"
 #include "core/voice/voice_bank.h"
 #include "core/voice/voice_bank_naming.h"
@@ -207,6 +209,19 @@ TEST(VoiceBankNaming, FileNamesAreUniqueWithinOneExport) {
     const auto repeated = assignVoiceBankFileNames({"A/Voices", "B/Voices", "C/Voices"});
     EXPECT_EQ(repeated.at("B/Voices"), "Voices_2.syx");
     EXPECT_EQ(repeated.at("C/Voices"), "Voices_3.syx");
+}
+
+// Debug file names are cut to 80 characters: the counter of a long name must
+// survive that cut, or two banks would share their debug files.
+TEST(VoiceBankNaming, LongNamesKeepTheirCounter) {
+    const std::string stem(85, 'V');
+    const auto names = assignVoiceBankFileNames({"A/" + stem + ".J01", "B/" + stem + ".J01", "C/" + stem + ".J01"});
+    EXPECT_EQ(names.at("A/" + stem + ".J01"), std::string(80, 'V') + ".syx");
+    EXPECT_EQ(names.at("B/" + stem + ".J01"), std::string(78, 'V') + "_2.syx");
+    EXPECT_EQ(names.at("C/" + stem + ".J01"), std::string(78, 'V') + "_3.syx");
+    std::set<std::string> debugNames;
+    for (const auto& [path, bank] : names) debugNames.insert(voiceDebugFileNames(bank).debugJson);
+    EXPECT_EQ(debugNames.size(), 3u);
 }
 
 TEST(VoiceBankNaming, DebugFileNames) {
