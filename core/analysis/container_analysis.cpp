@@ -2,9 +2,7 @@
 
 #include <algorithm>
 #include <array>
-#include <bitset>
 #include <cstring>
-#include <set>
 #include <string>
 #include <tuple>
 #include <unordered_set>
@@ -83,14 +81,22 @@ MarkerSpec specOf(std::string text) {
     return spec;
 }
 
-// The marker list and a two-byte prefix filter over it, so the search is one
-// pass over the bytes whatever the number of markers.
+// The marker list and a filter over byte pairs, so the search is one pass over
+// the bytes whatever the number of markers. The pass looks at the pairs at even
+// offsets only; every marker occurrence shows in one of them:
+//   - at an even start, as the marker's first two bytes;
+//   - at an odd start, as its second and third bytes (every text marker has at
+//     least three), or, for the two-byte F0 43, as a pair ending in F0.
+// A pair that passes the filter sends the three offsets around it to the exact
+// check, which is all the filter has to guarantee.
 struct MarkerIndex {
     std::vector<MarkerSpec> specs;
-    std::bitset<65536> prefixes;
-    // Marker indices by two-byte prefix, each list sorted by marker text so the
-    // markers found at one offset come out in their required order.
-    std::vector<std::pair<std::uint16_t, std::vector<std::size_t>>> buckets;
+    std::array<std::uint64_t, 1024> windows{};  // bit k: pair (k >> 8, k & 0xFF) may belong to a marker
+    // Per leading byte pair, 1 + the position in `buckets`; 0 when no marker starts so.
+    std::array<std::uint8_t, 65536> bucketOf{};
+    // Marker indices per leading pair, sorted by text so the markers found at one
+    // offset come out in their required order.
+    std::vector<std::vector<std::size_t>> buckets;
 
     MarkerIndex() {
         for (const char* text :
@@ -101,38 +107,32 @@ struct MarkerIndex {
             specs.push_back(specOf(text));
         }
         for (std::size_t i = 0; i < specs.size(); ++i) {
-            const auto& t = specs[i].text;
-            const auto key =
-                static_cast<std::uint16_t>((static_cast<unsigned char>(t[0]) << 8) | static_cast<unsigned char>(t[1]));
-            prefixes.set(key);
-            auto it = std::find_if(buckets.begin(), buckets.end(), [&](const auto& b) { return b.first == key; });
-            if (it == buckets.end()) {
-                buckets.push_back({key, {}});
-                it = std::prev(buckets.end());
+            const auto* t = reinterpret_cast<const unsigned char*>(specs[i].text.data());
+            const auto key = static_cast<std::uint16_t>((t[0] << 8) | t[1]);
+            setWindow(key);
+            setWindow(static_cast<std::uint16_t>((t[1] << 8) | t[2]));
+            if (bucketOf[key] == 0) {
+                buckets.emplace_back();
+                bucketOf[key] = static_cast<std::uint8_t>(buckets.size());
             }
-            it->second.push_back(i);
+            buckets[bucketOf[key] - 1].push_back(i);
         }
-        prefixes.set(kSysexKey);
+        setWindow(kSysexKey);
+        for (unsigned first = 0; first < 256; ++first) setWindow(static_cast<std::uint16_t>((first << 8) | 0xF0));
         for (auto& bucket : buckets) {
-            std::sort(bucket.second.begin(), bucket.second.end(),
+            std::sort(bucket.begin(), bucket.end(),
                       [&](std::size_t a, std::size_t b) { return specs[a].text < specs[b].text; });
         }
     }
 
-    const std::vector<std::size_t>& bucket(std::uint16_t key) const {
-        for (const auto& b : buckets) {
-            if (b.first == key) return b.second;
-        }
-        static const std::vector<std::size_t> none;
-        return none;
-    }
+    void setWindow(std::uint16_t key) { windows[key >> 6] |= std::uint64_t{1} << (key & 63); }
+    bool mayHold(std::uint32_t key) const { return ((windows[key >> 6] >> (key & 63)) & 1) != 0; }
 };
 
 const MarkerIndex& markerIndex() {
     static const MarkerIndex index;
     return index;
 }
-
 
 struct FoundMarker {
     std::int64_t offset;
@@ -257,19 +257,42 @@ ContainerAnalysis analyzeAllDataContainer(std::string_view sourceFileName, ByteV
     // 1. Markers, in offset order; at one offset the bucket order gives text order.
     std::vector<FoundMarker> found;
     const std::uint8_t* data = bytes.data();
-    for (std::size_t i = 0; i + 1 < size; ++i) {
-        const auto key = static_cast<std::uint16_t>((data[i] << 8) | data[i + 1]);
-        if (!index.prefixes.test(key)) continue;
+    auto checkAt = [&](std::size_t at) {
+        const auto key = static_cast<std::uint16_t>((data[at] << 8) | data[at + 1]);
         if (key == kSysexKey) {
-            found.push_back({static_cast<std::int64_t>(i), kSysexSpec});
-            continue;
+            found.push_back({static_cast<std::int64_t>(at), kSysexSpec});
+            return;
         }
-        for (std::size_t s : index.bucket(key)) {
+        const std::uint8_t bucket = index.bucketOf[key];
+        if (bucket == 0) return;
+        for (std::size_t s : index.buckets[bucket - 1]) {
             const std::string& text = index.specs[s].text;
-            if (size - i >= text.size() && std::memcmp(data + i, text.data(), text.size()) == 0) {
-                found.push_back({static_cast<std::int64_t>(i), s});
+            if (size - at >= text.size() && std::memcmp(data + at, text.data(), text.size()) == 0) {
+                found.push_back({static_cast<std::int64_t>(at), s});
             }
         }
+    };
+    // Offsets below `checked` have had their exact check; each is checked once,
+    // in ascending order, so the list comes out sorted without a sort.
+    std::size_t checked = 0;
+    auto onWindowHit = [&](std::size_t i) {
+        const std::size_t last = std::min(i + 1, size - 2);
+        for (std::size_t at = std::max(checked, i == 0 ? 0 : i - 1); at <= last; ++at) checkAt(at);
+        checked = last + 1;
+    };
+    auto pairAt = [&](std::size_t i) { return (static_cast<std::uint32_t>(data[i]) << 8) | data[i + 1]; };
+    std::size_t i = 0;
+    // Four independent probes per step keep the loop from waiting on each one.
+    for (; size >= 8 && i <= size - 8; i += 8) {
+        const bool any = index.mayHold(pairAt(i)) | index.mayHold(pairAt(i + 2)) | index.mayHold(pairAt(i + 4)) |
+                         index.mayHold(pairAt(i + 6));
+        if (__builtin_expect(!any, 1)) continue;
+        for (std::size_t w = i; w < i + 8; w += 2) {
+            if (index.mayHold(pairAt(w))) onWindowHit(w);
+        }
+    }
+    for (; i + 1 < size; i += 2) {
+        if (index.mayHold(pairAt(i))) onWindowHit(i);
     }
     analysis.markers.reserve(found.size());
     for (const auto& m : found) {
@@ -345,6 +368,7 @@ ContainerAnalysis analyzeAllDataContainer(std::string_view sourceFileName, ByteV
     };
 
     std::vector<ContainerBlock> blocks;
+    blocks.reserve(midiFiles.size() + frames.size() + kMaxSoundBlocks);
     for (const auto& [offset, length] : midiFiles) {
         blocks.push_back(makeBlock("embedded-standard-midi", offset, static_cast<std::int64_t>(length), 0.95, "MThd",
                                    kStatusEmbeddedMidi));
@@ -369,9 +393,22 @@ ContainerAnalysis analyzeAllDataContainer(std::string_view sourceFileName, ByteV
     }
 
     // 7. One block per type, offset and marker.
-    std::set<std::tuple<std::string, std::int64_t, std::string>> keys;
-    for (auto& block : blocks) {
-        if (keys.emplace(block.type, block.offset, block.marker).second) analysis.blocks.push_back(std::move(block));
+    struct KeyHash {
+        std::size_t operator()(const std::tuple<std::string_view, std::int64_t, std::string_view>& k) const {
+            const std::size_t h =
+                std::hash<std::string_view>()(std::get<0>(k)) * 31 + std::hash<std::int64_t>()(std::get<1>(k));
+            return h * 31 + std::hash<std::string_view>()(std::get<2>(k));
+        }
+    };
+    std::unordered_set<std::tuple<std::string_view, std::int64_t, std::string_view>, KeyHash> keys;
+    keys.reserve(blocks.size());
+    std::vector<bool> keep(blocks.size());
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+        keep[i] = keys.emplace(blocks[i].type, blocks[i].offset, blocks[i].marker).second;
+    }
+    analysis.blocks.reserve(blocks.size());
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+        if (keep[i]) analysis.blocks.push_back(std::move(blocks[i]));
     }
 
     // 8. Warnings.

@@ -9,11 +9,11 @@ std::string formatHexBytes(ByteView bytes, std::size_t count) {
     const std::size_t n = std::min(count, bytes.size());
     std::string text;
     if (n == 0) return text;
-    text.reserve(n * 3 - 1);
-    for (std::size_t i = 0; i < n; ++i) {
-        if (i != 0) text.push_back(' ');
-        text.push_back(kDigits[bytes[i] >> 4]);
-        text.push_back(kDigits[bytes[i] & 0x0F]);
+    text.resize(n * 3 - 1, ' ');
+    char* out = text.data();
+    for (std::size_t i = 0; i < n; ++i, out += 3) {
+        out[0] = kDigits[bytes[i] >> 4];
+        out[1] = kDigits[bytes[i] & 0x0F];
     }
     return text;
 }

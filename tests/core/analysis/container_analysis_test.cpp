@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <random>
 #include <tuple>
 
 namespace halvorn {
@@ -104,6 +106,50 @@ TEST(ContainerAnalysis, DemoAllDataFile) {
               R"({"type":"yamaha-sysex","offset":40,"length":6,"confidence":0.85,"marker":"F0 43",)"
               R"("rawPreview":"F0 43 10 7E 00 F7","extractedFileName":"DEMO_ALL_yamaha_sysex_offset_00000040.syx",)"
               R"("status":"Yamaha SysEx candidate extracted"})");
+}
+
+// The marker search skips most offsets; on dense inputs of marker fragments it
+// must still find exactly what a check at every offset finds.
+TEST(ContainerAnalysis, MarkerSearchMatchesAPlainSearch) {
+    const std::vector<std::string> markers = {
+        "MThd",     "MTrk",     "SY80 ALL", "SY80_SEQALL", "SY1 SEQALL", "SY1_SEQALL", "SY1_SEQ", "COM-KSEQ",
+        "LM__KSEQ", "LM__NSEQ", "LM__SS",   "LM 8101",     "KSEQ",       "NSEQ",       "ESEQ",    "SONG",
+        "SEQ",      "TMP",      "TEMPO",    "VOICE",       "VCED",       "VMEM",       "ACED",    "MULTI",
+        "PERFORM",  "PCED",     "PMEM",     "SYSTEM",      "SETUP",      "DRUM",       "PATTERN"};
+    std::mt19937 random(7);
+    for (int round = 0; round < 200; ++round) {
+        Bytes content;
+        const std::size_t pieces = random() % 40;
+        for (std::size_t p = 0; p < pieces; ++p) {
+            const std::string& m = markers[random() % markers.size()];
+            switch (random() % 4) {
+                case 0:
+                    content.insert(content.end(), m.begin(), m.end());
+                    break;
+                case 1:
+                    content.insert(content.end(), m.begin() + 1, m.end());
+                    break;
+                case 2:
+                    content.insert(content.end(), {0xF0, 0x43});
+                    break;
+                default:
+                    content.push_back(static_cast<std::uint8_t>(random() % 3 == 0 ? 0xF0 : random() % 256));
+            }
+        }
+        std::vector<MarkerRow> expected;
+        for (std::size_t at = 0; at < content.size(); ++at) {
+            std::vector<std::string> here;
+            for (const auto& m : markers) {
+                if (content.size() - at >= m.size() && std::memcmp(content.data() + at, m.data(), m.size()) == 0) {
+                    here.push_back(m);
+                }
+            }
+            if (content.size() - at >= 2 && content[at] == 0xF0 && content[at + 1] == 0x43) here.push_back("F0 43");
+            std::sort(here.begin(), here.end());
+            for (const auto& m : here) expected.emplace_back(m, static_cast<std::int64_t>(at));
+        }
+        ASSERT_EQ(markerRows(analyzeAllDataContainer("R.T01", content)), expected) << "round " << round;
+    }
 }
 
 TEST(ContainerAnalysis, EmptyFile) {
