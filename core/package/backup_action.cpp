@@ -1,5 +1,7 @@
 #include "core/package/backup_action.h"
 
+#include <cctype>
+#include <set>
 #include <stdexcept>
 
 #include "core/common/errors.h"
@@ -30,6 +32,32 @@ void copyVerified(PackageWriter& writer, const std::string& relativePath, const 
     }
 }
 
+// The package-relative path as it will land on disk, folded to lower case: two
+// source names that sanitise alike ("A?.T01" and "A*.T01"), or differ only in
+// case on a case-insensitive disk, would otherwise overwrite each other.
+std::string landingKey(const std::string& relativePath) {
+    std::string key;
+    for (const std::string& segment : splitPackagePath(relativePath)) {
+        if (!key.empty()) key.push_back('/');
+        key += segment;
+    }
+    for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return key;
+}
+
+// "original_files/Disk/A_.T01" -> "original_files/Disk/A_ (2).T01", first free number.
+std::string uniqueTarget(const std::string& relativePath, std::set<std::string>& taken) {
+    if (taken.insert(landingKey(relativePath)).second) return relativePath;
+    const std::size_t slash = relativePath.find_last_of("/\\");
+    const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+    std::size_t dot = relativePath.rfind('.');
+    if (dot == std::string::npos || dot <= nameStart) dot = relativePath.size();
+    for (int n = 2;; ++n) {
+        std::string candidate = relativePath.substr(0, dot) + " (" + std::to_string(n) + ")" + relativePath.substr(dot);
+        if (taken.insert(landingKey(candidate)).second) return candidate;
+    }
+}
+
 }  // namespace
 
 ExportResult backUpFiles(ExportRequest& request) {
@@ -40,11 +68,18 @@ ExportResult backUpFiles(ExportRequest& request) {
     outcome.messages.emplace_back("Backup-only package started. MIDI and SysEx export were not run.");
     const auto total = static_cast<std::int64_t>(request.sourceFiles.size()) + (request.imageFile ? 1 : 0);
 
+    std::set<std::string> taken;
     for (std::size_t i = 0; i < request.sourceFiles.size(); ++i) {
         const SourceEntry& entry = request.sourceFiles[i];
         const std::string& path = entry.scanned.path;
         try {
-            copyVerified(writer, "original_files/" + path, entry);
+            const std::string wanted = "original_files/" + path;
+            const std::string target = uniqueTarget(wanted, taken);
+            copyVerified(writer, target, entry);
+            if (target != wanted) {
+                outcome.messages.push_back("Copied " + path + " to " + target +
+                                           " because another source file lands on the same package name.");
+            }
             ++outcome.copiedFiles;
             if (request.onProgress) {
                 request.onProgress({"file-backup", static_cast<std::int64_t>(i) + 1, total, "Copied " + path});

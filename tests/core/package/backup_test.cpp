@@ -70,6 +70,25 @@ TEST(BackUpFiles, UnreadableFileIsCountedAndTheOthersAreCopied) {
     for (const auto& file : manifest["files"]) EXPECT_EQ(file["status"], "Original file preserved");
 }
 
+TEST(BackUpFiles, NamesThatLandOnTheSamePackagePathAreAllKept) {
+    // "A?.T01" and "A*.T01" both sanitise to "A_.T01"; "a_.t01" matches them on a
+    // case-insensitive disk. Every one must survive in the package.
+    BackupRun run({entryWithBytes("DISK/A?.T01", "first"), entryWithBytes("DISK/A*.T01", "second"),
+                   entryWithBytes("DISK/a_.t01", "third"), entryWithBytes("DISK/README", "fourth")});
+
+    const ExportResult result = backUpFiles(run.request);
+
+    EXPECT_EQ(result.copiedFiles, 4);
+    EXPECT_EQ(result.failedFiles, 0);
+    EXPECT_EQ(run.writer.text("original_files/DISK/A?.T01"), "first");
+    EXPECT_EQ(run.writer.text("original_files/DISK/A* (2).T01"), "second");
+    EXPECT_EQ(run.writer.text("original_files/DISK/a_ (3).t01"), "third");
+    EXPECT_EQ(run.writer.text("original_files/DISK/README"), "fourth");
+    EXPECT_EQ(result.messages[1],
+              "Copied DISK/A*.T01 to original_files/DISK/A* (2).T01 because another source file lands on the same "
+              "package name.");
+}
+
 TEST(BackUpFiles, ImageSourceInBothModes) {
     const std::string longReason =
         "No readable raw/block device is exposed to the Phase 2 browser workflow. "
