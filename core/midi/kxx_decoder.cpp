@@ -9,7 +9,7 @@ namespace halvorn {
 
 namespace {
 
-constexpr std::size_t kStrictUnknownLimit = 25;
+constexpr std::int64_t kStrictUnknownLimit = 25;
 const char* const kBaselineChunk = "chunk_001";
 
 bool isData(std::uint8_t b) {
@@ -31,21 +31,15 @@ std::vector<std::string> attemptWarnings() {
             "Yamaha native timing, controller, and track/channel semantics are still hypotheses."};
 }
 
-std::size_t distinctNoteTracks(const DecodeAttempt& attempt) {
-    std::set<int> tracks;
-    for (const DecodedEvent& event : attempt.events) {
-        if (event.kind == "note" && event.track) tracks.insert(*event.track);
-    }
-    return tracks.size();
-}
-
 void scoreAttempt(DecodeAttempt& attempt, std::int64_t chunkLength) {
     std::int64_t n = 0, v = 0, c = 0, p = 0;
     std::set<std::int64_t> noteTicks;
+    std::set<int> noteTracks;
     for (const DecodedEvent& event : attempt.events) {
         if (event.kind == "note") {
             ++n;
             noteTicks.insert(event.tick);
+            if (event.track) noteTracks.insert(*event.track);
             const int velocity = event.velocity.value_or(0);
             if (velocity >= 1 && velocity <= 127 && event.durationTicks.value_or(0) > 0) ++v;
         } else if (event.kind == "control-change") {
@@ -54,6 +48,8 @@ void scoreAttempt(DecodeAttempt& attempt, std::int64_t chunkLength) {
             ++p;
         }
     }
+    attempt.eventCount = static_cast<std::int64_t>(attempt.events.size());
+    attempt.noteTrackCount = static_cast<std::int64_t>(noteTracks.size());
     const double notes = static_cast<double>(n);
     const double spread = n == 0 ? 0.0 : static_cast<double>(noteTicks.size()) / notes;
     const double u = unknownRatio(attempt);
@@ -74,9 +70,25 @@ void scoreAttempt(DecodeAttempt& attempt, std::int64_t chunkLength) {
 
 }  // namespace
 
+std::string describeParseError(const ParseError& error) {
+    if (error.truncatedTrackStart) return "Truncated track start at offset " + std::to_string(error.offset) + ".";
+    return "Unknown byte " + hexByte(error.byte) + " at offset " + std::to_string(error.offset) + ".";
+}
+
 double unknownRatio(const DecodeAttempt& attempt) {
-    return static_cast<double>(attempt.unknownEvents.size()) /
-           static_cast<double>(std::max<std::size_t>(1, attempt.events.size()));
+    return static_cast<double>(attempt.unknownEventCount) /
+           static_cast<double>(std::max<std::int64_t>(1, attempt.eventCount));
+}
+
+double attemptRank(const DecodeAttempt& attempt) {
+    const double trackBonus = std::min(0.12, 0.025 * static_cast<double>(attempt.noteTrackCount));
+    const double baselineBonus = attempt.chunkId == kBaselineChunk && attempt.mode == kModeLooseResync ? 0.08 : 0.0;
+    return attempt.score + trackBonus + baselineBonus - 0.08 * unknownRatio(attempt);
+}
+
+void releaseEvents(DecodeAttempt& attempt) {
+    std::vector<DecodedEvent>().swap(attempt.events);
+    std::vector<MidiNoteEvent>().swap(attempt.midiEvents);
 }
 
 DecodeAttempt decodeChunk(ByteView bytes, const std::string& mode, const std::string& sourceName,
@@ -121,7 +133,7 @@ DecodeAttempt decodeChunk(ByteView bytes, const std::string& mode, const std::st
         if (b == 0x00 && pos != 0 && pos >= fillStart) break;
         if (b == 0xF0) {
             if (!remaining(1)) {
-                attempt.parseErrors.push_back("Truncated track start at offset " + std::to_string(pos) + ".");
+                attempt.parseErrors.push_back({static_cast<std::int64_t>(pos), b, true});
                 break;
             }
             track = (bytes[pos + 1] & 0x0F) + 1;
@@ -207,10 +219,10 @@ DecodeAttempt decodeChunk(ByteView bytes, const std::string& mode, const std::st
         unknown.track.reset();
         unknown.byte = b;
         attempt.events.push_back(unknown);
-        attempt.unknownEvents.push_back(unknown);
-        attempt.parseErrors.push_back("Unknown byte " + hexByte(b) + " at offset " + std::to_string(pos) + ".");
+        ++attempt.unknownEventCount;
+        attempt.parseErrors.push_back({static_cast<std::int64_t>(pos), b, false});
         pos += 1;
-        if (strict && attempt.unknownEvents.size() >= kStrictUnknownLimit) break;
+        if (strict && attempt.unknownEventCount >= kStrictUnknownLimit) break;
     }
 
     for (const DecodedEvent& e : attempt.events) {
@@ -224,7 +236,7 @@ DecodeAttempt decodeChunk(ByteView bytes, const std::string& mode, const std::st
     return attempt;
 }
 
-std::vector<DecodeAttempt> runDecodeAttempts(const std::string& sourceName, const std::vector<CandidateChunk>& chunks) {
+std::vector<PlannedAttempt> attemptPlan(const std::vector<CandidateChunk>& chunks) {
     const std::size_t usable = std::min(chunks.size(), kDecodedCandidateChunks);
     auto findChunk = [&](auto&& predicate) -> const CandidateChunk* {
         for (std::size_t i = 0; i < usable; ++i) {
@@ -238,52 +250,55 @@ std::vector<DecodeAttempt> runDecodeAttempts(const std::string& sourceName, cons
     const CandidateChunk* density =
         findChunk([](const CandidateChunk& c) { return c.hypothesis.find("event-density") != std::string::npos; });
 
-    std::vector<std::pair<const CandidateChunk*, const char*>> plan;
-    if (baseline) plan.emplace_back(baseline, kModeLooseResync);
-    if (pointer && pointer != baseline) plan.emplace_back(pointer, kModeLooseResync);
-    if (density && density != baseline && density != pointer) plan.emplace_back(density, kModeLooseResync);
+    std::vector<PlannedAttempt> plan;
+    if (baseline) plan.push_back({baseline, kModeLooseResync});
+    if (pointer && pointer != baseline) plan.push_back({pointer, kModeLooseResync});
+    if (density && density != baseline && density != pointer) plan.push_back({density, kModeLooseResync});
     if (baseline) {
-        plan.emplace_back(baseline, kModeStrictReference);
-        plan.emplace_back(baseline, kModeLooseMarker);
+        plan.push_back({baseline, kModeStrictReference});
+        plan.push_back({baseline, kModeLooseMarker});
     }
+    return plan;
+}
 
+std::vector<DecodeAttempt> runDecodeAttempts(const std::string& sourceName, const std::vector<CandidateChunk>& chunks) {
     std::vector<DecodeAttempt> attempts;
-    for (const auto& [chunk, mode] : plan) {
-        attempts.push_back(decodeChunk(chunk->bytes, mode, sourceName, chunk->id, chunk->start));
+    for (const PlannedAttempt& planned : attemptPlan(chunks)) {
+        const CandidateChunk& chunk = *planned.chunk;
+        attempts.push_back(decodeChunk(chunk.bytes, planned.mode, sourceName, chunk.id, chunk.start));
     }
     return attempts;
 }
 
-std::optional<DecodeChoice> chooseAttempt(const std::vector<DecodeAttempt>& attempts) {
+std::optional<std::size_t> bestAttemptIndex(const std::vector<DecodeAttempt>& attempts) {
     if (attempts.empty()) return std::nullopt;
-    auto rank = [](const DecodeAttempt& a) {
-        const double trackBonus = std::min(0.12, 0.025 * static_cast<double>(distinctNoteTracks(a)));
-        const double baselineBonus = a.chunkId == kBaselineChunk && a.mode == kModeLooseResync ? 0.08 : 0.0;
-        return a.score + trackBonus + baselineBonus - 0.08 * unknownRatio(a);
-    };
     std::size_t best = 0;
-    double bestRank = rank(attempts[0]);
+    double bestRank = attemptRank(attempts[0]);
     for (std::size_t i = 1; i < attempts.size(); ++i) {
-        const double r = rank(attempts[i]);
-        if (r > bestRank) {
+        const double rank = attemptRank(attempts[i]);
+        // Strictly greater: equal ranks keep plan order.
+        if (rank > bestRank) {
             best = i;
-            bestRank = r;
+            bestRank = rank;
         }
     }
-    const DecodeAttempt& chosen = attempts[best];
-    const double u = unknownRatio(chosen);
-    const double errorLimit = std::max(100.0, 0.75 * static_cast<double>(chosen.events.size()));
-    std::string decision = "exported";
-    if (chosen.notesDecoded == 0) {
-        decision = "skipped_no_notes";
-    } else if (chosen.score < 0.45) {
-        decision = "skipped_low_score";
-    } else if (u > 0.72) {
-        decision = "skipped_too_many_unknowns";
-    } else if (static_cast<double>(chosen.parseErrors.size()) > errorLimit) {
-        decision = "skipped_parser_failed";
-    }
-    return DecodeChoice{chosen.sourceFile, decision, chosen};
+    return best;
+}
+
+std::string judgeAttempt(const DecodeAttempt& attempt) {
+    const double errorLimit = std::max(100.0, 0.75 * static_cast<double>(attempt.eventCount));
+    if (attempt.notesDecoded == 0) return "skipped_no_notes";
+    if (attempt.score < 0.45) return "skipped_low_score";
+    if (unknownRatio(attempt) > 0.72) return "skipped_too_many_unknowns";
+    if (static_cast<double>(attempt.parseErrors.size()) > errorLimit) return "skipped_parser_failed";
+    return "exported";
+}
+
+std::optional<DecodeChoice> chooseAttempt(const std::vector<DecodeAttempt>& attempts) {
+    const std::optional<std::size_t> best = bestAttemptIndex(attempts);
+    if (!best) return std::nullopt;
+    const DecodeAttempt& chosen = attempts[*best];
+    return DecodeChoice{chosen.sourceFile, judgeAttempt(chosen), chosen};
 }
 
 std::vector<TrackStat> trackStatistics(const DecodeAttempt& attempt) {
@@ -313,7 +328,7 @@ std::vector<TrackStat> trackStatistics(const DecodeAttempt& attempt) {
         stat.channel = tally.firstNoteChannel.value_or(std::max(0, track - 1));
         stat.notes = tally.notes;
         stat.controllerEvents = tally.controllers;
-        stat.unknownEvents = static_cast<std::int64_t>(attempt.unknownEvents.size());
+        stat.unknownEvents = attempt.unknownEventCount;
         // Integer bounds on the sum avoid a floating average at the edges.
         const bool bassRange = tally.noteSum >= 28 * tally.notes && tally.noteSum <= 52 * tally.notes;
         if (track == 1 && tally.notes > 8) {

@@ -20,6 +20,17 @@ inline constexpr const char* kModeLooseResync = "loose-resync";
 inline constexpr const char* kModeStrictReference = "strict-reference";
 inline constexpr const char* kModeLooseMarker = "loose-marker";
 
+// One byte the grammar did not accept, or a track start cut off by the end of
+// the chunk. Kept small: a long chunk of noise yields one per byte.
+struct ParseError {
+    std::int64_t offset = 0;
+    std::uint8_t byte = 0;
+    bool truncatedTrackStart = false;
+};
+
+// "Unknown byte 0x01 at offset 5." / "Truncated track start at offset 9."
+std::string describeParseError(const ParseError& error);
+
 struct DecodeAttempt {
     std::string sourceFile;
     std::string chunkId;
@@ -32,8 +43,13 @@ struct DecodeAttempt {
     std::int64_t controllersDecoded = 0;
     std::int64_t programChangesDecoded = 0;
     std::int64_t pitchBendsDecoded = 0;
-    std::vector<DecodedEvent> unknownEvents;
-    std::vector<std::string> parseErrors;
+    // The unknown events themselves are the "unknown" entries of `events`.
+    std::int64_t unknownEventCount = 0;
+    std::vector<ParseError> parseErrors;
+    // Kept beside `events` so an attempt can still be ranked and judged after
+    // its events were released (see releaseEvents).
+    std::int64_t eventCount = 0;
+    std::int64_t noteTrackCount = 0;  // distinct tracks that hold notes
     std::vector<std::string> warnings;
     double score = 0;
     std::string confidence;  // "high", "medium", "low"
@@ -65,6 +81,16 @@ struct AttemptMidi {
     std::string controllerStatus = "candidate/unverified";
 };
 
+struct PlannedAttempt {
+    const CandidateChunk* chunk = nullptr;  // points into the chunks given
+    std::string mode;
+};
+
+// At most five entries over the first eight chunks: the baseline chunk_001,
+// the first pointer chunk, the first event-density chunk, then chunk_001 in
+// the two other modes.
+std::vector<PlannedAttempt> attemptPlan(const std::vector<CandidateChunk>& chunks);
+
 // Runs the plan over the first eight chunks, in plan order.
 std::vector<DecodeAttempt> runDecodeAttempts(const std::string& sourceName, const std::vector<CandidateChunk>& chunks);
 
@@ -74,8 +100,21 @@ DecodeAttempt decodeChunk(ByteView bytes, const std::string& mode, const std::st
 // Unknown events divided by all events (at least one).
 double unknownRatio(const DecodeAttempt& attempt);
 
+// Score plus the track and baseline bonuses, minus the unknown penalty.
+double attemptRank(const DecodeAttempt& attempt);
+
+// The first attempt of highest rank; nothing for no attempts.
+std::optional<std::size_t> bestAttemptIndex(const std::vector<DecodeAttempt>& attempts);
+
+// "exported" or the reason the attempt is skipped.
+std::string judgeAttempt(const DecodeAttempt& attempt);
+
 // The best attempt by rank and the verdict on it; nothing for no attempts.
 std::optional<DecodeChoice> chooseAttempt(const std::vector<DecodeAttempt>& attempts);
+
+// Frees the event lists of an attempt that will not be exported; its counts,
+// score and ranking stay. A long chunk decodes to one event per byte or two.
+void releaseEvents(DecodeAttempt& attempt);
 
 std::vector<TrackStat> trackStatistics(const DecodeAttempt& attempt);
 

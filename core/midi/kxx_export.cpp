@@ -53,8 +53,8 @@ void stopBeforeAttempt(KxxDecodeResult& result, const std::string& status, const
 
 std::string attemptLine(const DecodeAttempt& attempt) {
     return "  " + attempt.chunkId + " " + attempt.mode + " score=" + formatScore(attempt.score) +
-           " notes=" + std::to_string(attempt.notesDecoded) +
-           " unknown=" + std::to_string(attempt.unknownEvents.size()) + " confidence=" + attempt.confidence;
+           " notes=" + std::to_string(attempt.notesDecoded) + " unknown=" + std::to_string(attempt.unknownEventCount) +
+           " confidence=" + attempt.confidence;
 }
 
 std::string trackLine(const TrackStat& stat) {
@@ -63,17 +63,16 @@ std::string trackLine(const TrackStat& stat) {
            " unknown=" + std::to_string(stat.unknownEvents) + " suspected=" + stat.suspectedRole;
 }
 
-void describeChosenAttempt(KxxDecodeResult& result, const DecodeChoice& choice,
+void describeChosenAttempt(KxxDecodeResult& result, const DecodeAttempt& chosen, const std::string& decision,
                            const std::vector<DecodeAttempt>& attempts, const std::vector<TrackStat>& trackStats,
                            const std::optional<AttemptMidi>& midi, const std::optional<SmfCheck>& check) {
-    const DecodeAttempt& chosen = choice.attempt;
     Json& json = result.debugJson;
     json = Json::object();
     json["warning"] = kExperimentalBanner;
     json["sourceFileName"] = result.sourceFileName;
     json["cleanMidiFileName"] = result.cleanMidiFileName;
     json["status"] = result.status;
-    json["decision"] = choice.decision;
+    json["decision"] = decision;
     if (result.failureReason) json["failureReason"] = *result.failureReason;
     json["confidence"] = chosen.confidence;
     json["selected"] = attemptSummaryJson(chosen);
@@ -101,7 +100,7 @@ void describeChosenAttempt(KxxDecodeResult& result, const DecodeChoice& choice,
     lines.push_back("Confidence: " + chosen.confidence);
     lines.push_back("Notes decoded: " + std::to_string(chosen.notesDecoded));
     lines.push_back("Controllers decoded: " + std::to_string(chosen.controllersDecoded));
-    lines.push_back("Unknown events: " + std::to_string(chosen.unknownEvents.size()));
+    lines.push_back("Unknown events: " + std::to_string(chosen.unknownEventCount));
     lines.push_back("MIDI format: " + (midi ? std::to_string(midi->format) : std::string("-")));
     lines.push_back("Controller status: candidate/unverified");
     lines.push_back("Tracks:");
@@ -115,14 +114,29 @@ void describeChosenAttempt(KxxDecodeResult& result, const DecodeChoice& choice,
 void decodeCandidates(KxxDecodeResult& result, ByteView bytes) {
     std::vector<CandidateChunk> chunks = findKxxCandidateChunks(bytes);
     if (chunks.size() > kDecodedCandidateChunks) chunks.resize(kDecodedCandidateChunks);
-    const std::vector<DecodeAttempt> attempts = runDecodeAttempts(result.sourceFileName, chunks);
-    const std::optional<DecodeChoice> choice = chooseAttempt(attempts);
-    if (!choice) {
+    // The same plan and choice as runDecodeAttempts and chooseAttempt, but only
+    // the best attempt so far keeps its events: a long chunk decodes to
+    // hundreds of thousands of them, and the others are reported by counts.
+    std::vector<DecodeAttempt> attempts;
+    std::optional<std::size_t> best;
+    for (const PlannedAttempt& planned : attemptPlan(chunks)) {
+        const CandidateChunk& chunk = *planned.chunk;
+        attempts.push_back(decodeChunk(chunk.bytes, planned.mode, result.sourceFileName, chunk.id, chunk.start));
+        const std::size_t index = attempts.size() - 1;
+        if (!best || attemptRank(attempts[index]) > attemptRank(attempts[*best])) {
+            if (best) releaseEvents(attempts[*best]);
+            best = index;
+        } else {
+            releaseEvents(attempts[index]);
+        }
+    }
+    if (!best) {
         stopBeforeAttempt(result, "failed", kNoAttempts);
         return;
     }
-    const DecodeAttempt& chosen = choice->attempt;
-    result.decision = choice->decision;
+    const DecodeAttempt& chosen = attempts[*best];
+    const std::string decision = judgeAttempt(chosen);
+    result.decision = decision;
     result.warnings = chosen.warnings;
     result.warnings.insert(result.warnings.end(),
                            {"Experimental MIDI export", "Tempo not fully decoded", "Controllers not fully verified"});
@@ -130,13 +144,13 @@ void decodeCandidates(KxxDecodeResult& result, ByteView bytes) {
     result.parserMode = chosen.mode;
     result.chunkId = chosen.chunkId;
     result.notesDecoded = chosen.notesDecoded;
-    result.unknownEvents = static_cast<std::int64_t>(chosen.unknownEvents.size());
+    result.unknownEvents = chosen.unknownEventCount;
 
     std::optional<AttemptMidi> midi;
     std::optional<SmfCheck> check;
     std::vector<TrackStat> trackStats;
-    if (choice->decision != "exported") {
-        result.status = choice->decision == "skipped_low_score" ? "low_confidence" : "failed";
+    if (decision != "exported") {
+        result.status = decision == "skipped_low_score" ? "low_confidence" : "failed";
         trackStats = trackStatistics(chosen);
     } else {
         midi = buildAttemptMidi(chosen);
@@ -152,7 +166,7 @@ void decodeCandidates(KxxDecodeResult& result, ByteView bytes) {
         }
     }
     result.tracksDecoded = static_cast<std::int64_t>(trackStats.size());
-    describeChosenAttempt(result, *choice, attempts, trackStats, midi, check);
+    describeChosenAttempt(result, chosen, decision, attempts, trackStats, midi, check);
 }
 
 }  // namespace
@@ -186,7 +200,7 @@ Json attemptSummaryJson(const DecodeAttempt& attempt) {
     json["controllersDecoded"] = attempt.controllersDecoded;
     json["programChangesDecoded"] = attempt.programChangesDecoded;
     json["pitchBendsDecoded"] = attempt.pitchBendsDecoded;
-    json["unknownEventCount"] = attempt.unknownEvents.size();
+    json["unknownEventCount"] = attempt.unknownEventCount;
     json["parseErrorCount"] = attempt.parseErrors.size();
     json["recommendedForListening"] = attempt.recommendedForListening;
     return json;

@@ -91,7 +91,7 @@ TEST(DecodeChunk, StoppingAndUnknownBytes) {
     for (const Case& c : cases) {
         const DecodeAttempt attempt = decode(c.bytes, c.mode);
         EXPECT_EQ(attempt.events.size(), c.events) << c.name;
-        EXPECT_EQ(attempt.unknownEvents.size(), c.unknown) << c.name;
+        EXPECT_EQ(attempt.unknownEventCount, static_cast<std::int64_t>(c.unknown)) << c.name;
         EXPECT_EQ(attempt.parseErrors.size(), c.parseErrors) << c.name;
     }
 }
@@ -268,15 +268,11 @@ TEST(ChooseAttempt, DecisionsInOrder) {
         {"skipped_too_many_unknowns",
          [](DecodeAttempt& a) {
              // 42 events + 120 unknowns: ratio 120/162 = 0.74
-             for (int i = 0; i < 120; ++i) {
-                 DecodedEvent u;
-                 u.kind = "unknown";
-                 a.events.push_back(u);
-                 a.unknownEvents.push_back(u);
-             }
+             a.unknownEventCount += 120;
+             a.eventCount += 120;
          }},
-        {"skipped_parser_failed", [](DecodeAttempt& a) { a.parseErrors.assign(101, "error"); }},
-        {"exported", [](DecodeAttempt& a) { a.parseErrors.assign(100, "error"); }},
+        {"skipped_parser_failed", [](DecodeAttempt& a) { a.parseErrors.assign(101, ParseError{}); }},
+        {"exported", [](DecodeAttempt& a) { a.parseErrors.assign(100, ParseError{}); }},
     };
     for (const Case& c : cases) {
         DecodeAttempt attempt = scored("chunk_001", kModeLooseResync, 0.9);

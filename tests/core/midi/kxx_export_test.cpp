@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "core/midi/kxx_analysis.h"
 #include "core/midi/kxx_export.h"
 #include "core/midi/midi_fixtures.h"
 #include "core/midi/midi_names.h"
@@ -103,6 +106,34 @@ TEST(DecodeKxxForExport, DecodedFileGivesMidiAndBothReports) {
     const auto reading = testing::readWithMidicsv(*result.midiBytes);
     EXPECT_EQ(reading.exitStatus, 0) << reading.output;
     EXPECT_EQ(reading.notes.size(), 40u);
+}
+
+TEST(DecodeKxxForExport, ChoosesLikeTheFullAttemptList) {
+    // Four plan entries: twenty notes at 0, a be16 field at 100 pointing to
+    // five more notes at 300. The export keeps only the best attempt's
+    // events, yet must choose and summarise exactly like the full list.
+    Bytes bytes(600, 0x00);
+    const Bytes stream = testing::twentyNoteStream();
+    std::copy(stream.begin(), stream.end(), bytes.begin());
+    bytes[100] = 0x01;
+    bytes[101] = 0x2C;
+    const Bytes second = {0xF0, 0x01, 0x84, 0xC1, 0x30, 0x50, 0x84, 0xC1, 0x30, 0x50, 0x84, 0xC1,
+                          0x30, 0x50, 0x84, 0xC1, 0x30, 0x50, 0x84, 0xC1, 0x30, 0x50, 0xF2};
+    std::copy(second.begin(), second.end(), bytes.begin() + 300);
+    std::vector<CandidateChunk> chunks = findKxxCandidateChunks(bytes);
+    chunks.resize(std::min<std::size_t>(chunks.size(), 8));
+    const std::vector<DecodeAttempt> attempts = runDecodeAttempts("P.K01", chunks);
+    ASSERT_GE(attempts.size(), 4u);
+    const auto choice = chooseAttempt(attempts);
+
+    const KxxDecodeResult result = decodeKxxForExport(bytes, "P.K01");
+    EXPECT_EQ(result.debugJson["attempts"].size(), attempts.size());
+    EXPECT_EQ(result.chunkId, choice->attempt.chunkId);
+    EXPECT_EQ(result.parserMode, choice->attempt.mode);
+    EXPECT_EQ(result.decision, choice->decision);
+    for (std::size_t i = 0; i < attempts.size(); ++i) {
+        EXPECT_EQ(result.debugJson["attempts"][i], attemptSummaryJson(attempts[i])) << i;
+    }
 }
 
 TEST(DecodeKxxForExport, LowScoreIsLowConfidenceWithoutMidi) {
