@@ -126,7 +126,9 @@ struct MarkerIndex {
     }
 
     void setWindow(std::uint16_t key) { windows[key >> 6] |= std::uint64_t{1} << (key & 63); }
-    bool mayHold(std::uint32_t key) const { return ((windows[key >> 6] >> (key & 63)) & 1) != 0; }
+    // Non-zero when the pair may belong to a marker; a number, not a bool, so
+    // several probes combine without branches.
+    std::uint64_t mayHold(std::uint32_t key) const { return (windows[key >> 6] >> (key & 63)) & 1; }
 };
 
 const MarkerIndex& markerIndex() {
@@ -284,15 +286,15 @@ ContainerAnalysis analyzeAllDataContainer(std::string_view sourceFileName, ByteV
     std::size_t i = 0;
     // Four independent probes per step keep the loop from waiting on each one.
     for (; size >= 8 && i <= size - 8; i += 8) {
-        const bool any = index.mayHold(pairAt(i)) | index.mayHold(pairAt(i + 2)) | index.mayHold(pairAt(i + 4)) |
-                         index.mayHold(pairAt(i + 6));
-        if (__builtin_expect(!any, 1)) continue;
+        const std::uint64_t any = index.mayHold(pairAt(i)) | index.mayHold(pairAt(i + 2)) |
+                                  index.mayHold(pairAt(i + 4)) | index.mayHold(pairAt(i + 6));
+        if (__builtin_expect(any == 0, 1)) continue;
         for (std::size_t w = i; w < i + 8; w += 2) {
-            if (index.mayHold(pairAt(w))) onWindowHit(w);
+            if (index.mayHold(pairAt(w)) != 0) onWindowHit(w);
         }
     }
     for (; i + 1 < size; i += 2) {
-        if (index.mayHold(pairAt(i))) onWindowHit(i);
+        if (index.mayHold(pairAt(i)) != 0) onWindowHit(i);
     }
     analysis.markers.reserve(found.size());
     for (const auto& m : found) {
