@@ -31,7 +31,9 @@ std::string describeKxxDecode(const Json& report) {
 const InspectSectionRegistrar kxxDecodeSection(InspectSection{
     40, "kxxDecode",
     [](const ScannedFile& file, const Bytes& content) -> std::optional<Json> {
-        if (!isKxxName(file.name)) return std::nullopt;
+        // A Standard MIDI File with a K name is copied by the export, not decoded.
+        const bool standardMidi = file.detection.type == "midi" && !file.detection.unsupported;
+        if (!isKxxName(file.name) || standardMidi) return std::nullopt;
         return decodeKxxForExport(content, file.name).debugJson;
     },
     describeKxxDecode});

@@ -91,6 +91,12 @@ TEST(MidiCli, InspectJsonCarriesTheMidiSections) {
                     {"reason", "No KSEQ track events found at the expected Phase 4 track-data offset."}}));
     EXPECT_FALSE(songJson.contains("kxxDecode"));
 
+    // A Standard MIDI File with a K name is copied by the export, not decoded.
+    const fs::path copied = temp.write("SMF.K03", writeSingleTrackMidi(96, {}));
+    const auto smf = runCli({"inspect", copied.string(), "--json"});
+    ASSERT_EQ(smf.exitCode, 0) << smf.err;
+    EXPECT_FALSE(Json::parse(smf.out).contains("kxxDecode")) << smf.out;
+
     const auto text = runCli({"inspect", kxx.string()});
     EXPECT_NE(text.out.find("[kxxDecode]\nEXPERIMENTAL / UNVERIFIED / MAY BE WRONG\n"), std::string::npos) << text.out;
 }
