@@ -1,0 +1,33 @@
+#pragma once
+// What the detached container browser window learns from the main window: one
+// JSON record under one key of the shared settings store.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/common/json.h"
+#include "core/intake/records.h"
+#include "ui/text/text_store.h"
+
+namespace halvorn {
+
+struct ContainerBrowserSnapshot {
+    std::optional<SourceDescriptor> source;
+    std::vector<ScannedFile> files;
+    std::optional<std::string> selectedId;
+    std::vector<std::string> expandedIds;
+    std::string language;
+    std::optional<std::string> currentPackageName;
+    std::optional<std::string> currentPackagePath;
+    std::string savedAt;
+};
+
+// Every key is written; absent values are written as null.
+Json toJson(const ContainerBrowserSnapshot& snapshot);
+
+// Stores the snapshot under "halvorn.containerBrowserSnapshot". A store that
+// refuses the text (a full store) keeps the previous snapshot; that is not an error.
+void writeBrowserSnapshot(TextStore& store, const ContainerBrowserSnapshot& snapshot);
+
+}  // namespace halvorn
