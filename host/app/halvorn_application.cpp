@@ -10,6 +10,7 @@
 
 #include "ui/main_window/stage_model.h"
 #include "ui/settings/qsettings_backend.h"
+#include "ui/settings/settings_channel.h"
 
 namespace halvorn {
 
@@ -55,20 +56,33 @@ HalvornApplication::~HalvornApplication() {
 std::optional<QString> HalvornApplication::start() {
     if (engine_) return QStringLiteral("the application is already running");
 
-    mainSettings_ = settings_.openView();
-    const QString systemLanguage = QLocale::system().uiLanguages().value(0);
-    stage_ = new StageModel(*mainSettings_, systemLanguage, this);
-
     engine_ = std::make_unique<QQmlEngine>();
     windows_ = std::make_unique<WindowService>(*engine_);
+    // Every window gets its own handle on the shared store, so it hears the
+    // other windows' changes and not its own.
+    windows_->setPropertiesProvider([this](const QString& label, QObject& window) {
+        auto* settings = new SettingsChannel(settings_, &window);
+        QVariantMap properties{{QStringLiteral("settings"), QVariant::fromValue(settings)}};
+        if (label == QLatin1String(kMainWindowLabel)) {
+            const QString systemLanguage = QLocale::system().uiLanguages().value(0);
+            mainSettings_ = settings;
+            stage_ = new StageModel(settings->store(), systemLanguage, &window);
+            properties.insert(QStringLiteral("stage"), QVariant::fromValue(stage_));
+        }
+        return properties;
+    });
 
     QString failure;
     auto onFailure = connect(windows_.get(), &WindowService::windowFailed, this,
                              [&failure](const QString&, const QString& error) { failure = error; });
-    QQuickView* main =
-        windows_->createWindow(mainWindowSpec(), {{QStringLiteral("stage"), QVariant::fromValue(stage_)}});
+    QQuickView* main = windows_->createWindow(mainWindowSpec());
     disconnect(onFailure);
-    if (!main) return failure.isEmpty() ? QStringLiteral("the main window could not be created") : failure;
+    if (!main) {
+        // They went with the view that failed.
+        stage_ = nullptr;
+        mainSettings_ = nullptr;
+        return failure.isEmpty() ? QStringLiteral("the main window could not be created") : failure;
+    }
 
     // The run ends with the main window, even while the container browser is open.
     connect(windows_.get(), &WindowService::windowDestroyed, this, [](const QString& label) {

@@ -15,6 +15,7 @@ class QQmlEngine;
 
 namespace halvorn {
 
+class SettingsChannel;
 class StageModel;
 
 // Sets the product name, version and organisation on the running application;
@@ -40,14 +41,16 @@ public:
     [[nodiscard]] WindowService& windows() { return *windows_; }
     [[nodiscard]] SharedSettings& settings() { return settings_; }
     [[nodiscard]] StageModel* stage() const { return stage_; }
+    // The main window's handle on the settings store.
+    [[nodiscard]] SettingsChannel* mainSettings() const { return mainSettings_; }
 
 private:
     void resizeMainWindowToScale();
 
     SharedSettings settings_;
-    std::unique_ptr<SettingsView> mainSettings_;
     std::unique_ptr<QQmlEngine> engine_;
     std::unique_ptr<WindowService> windows_;
+    SettingsChannel* mainSettings_ = nullptr;
     StageModel* stage_ = nullptr;
 };
 

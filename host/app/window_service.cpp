@@ -60,7 +60,9 @@ QQuickView* WindowService::createWindow(const WindowSpec& spec, const QVariantMa
                             Qt::WindowCloseButtonHint;
     if (spec.maximizable) flags |= Qt::WindowMaximizeButtonHint;
     view->setFlags(flags);
-    view->setInitialProperties(properties);
+    QVariantMap initial = provider_ ? provider_(spec.label, *view) : QVariantMap();
+    initial.insert(properties);
+    view->setInitialProperties(initial);
     view->setSource(spec.view);
     if (view->status() != QQuickView::Ready || !view->rootObject()) {
         const QString error = errorText(view->errors());

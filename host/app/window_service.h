@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QQuickView>
 #include <QVariantMap>
+#include <functional>
 #include <map>
 
 #include "host/app/app_config.h"
@@ -14,6 +15,10 @@ class QQmlEngine;
 
 namespace halvorn {
 
+// The objects a new window's view is given as root properties. Objects made
+// here should take `window` as parent, so they live exactly as long as it.
+using WindowPropertiesProvider = std::function<QVariantMap(const QString& label, QObject& window)>;
+
 class WindowService : public QObject {
     Q_OBJECT
 
@@ -21,12 +26,15 @@ public:
     explicit WindowService(QQmlEngine& engine, QObject* parent = nullptr);
     ~WindowService() override;
 
+    void setPropertiesProvider(WindowPropertiesProvider provider) { provider_ = std::move(provider); }
+
     // The open window with this label, or null.
     [[nodiscard]] QQuickView* findWindow(const QString& label) const;
 
     // Creates the window unless one with the label exists (then null is returned
-    // and nothing changes). The window is not shown. `properties` are set on the
-    // view's root before it is built. Failures are announced by windowFailed.
+    // and nothing changes). The window is not shown. The provider's properties,
+    // then `properties`, are set on the view's root before it is built. Failures
+    // are announced by windowFailed.
     QQuickView* createWindow(const WindowSpec& spec, const QVariantMap& properties = {});
 
     Q_INVOKABLE bool showWindow(const QString& label);
@@ -46,6 +54,7 @@ signals:
 
 private:
     QQmlEngine& engine_;
+    WindowPropertiesProvider provider_;
     std::map<QString, QPointer<QQuickView>> windows_;
 };
 

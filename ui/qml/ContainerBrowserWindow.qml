@@ -5,6 +5,9 @@ import QtQuick
 Rectangle {
     id: root
 
+    // This window's handle on the shared settings store.
+    property QtObject settings
+
     gradient: Gradient {
         orientation: Gradient.Horizontal
         GradientStop { position: 0.0; color: "#171918" }

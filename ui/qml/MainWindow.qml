@@ -6,6 +6,8 @@ Rectangle {
     id: root
 
     property QtObject stage
+    // This window's handle on the shared settings store.
+    property QtObject settings
     readonly property string monoFamily: "DejaVu Sans Mono"
     readonly property real padding: stage ? stage.viewportPadding : 32
     readonly property real scaleFactor: stage ? stage.appliedScale : 1

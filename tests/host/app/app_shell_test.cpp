@@ -9,6 +9,7 @@
 
 #include "host/app/halvorn_application.h"
 #include "ui/main_window/stage_model.h"
+#include "ui/settings/settings_channel.h"
 
 namespace halvorn {
 namespace {
@@ -82,6 +83,40 @@ TEST_F(AppShellTest, DetachOpensOneContainerBrowser) {
     ASSERT_TRUE(app->windows().openContainerBrowser());
     EXPECT_EQ(created.count(), 2);
     EXPECT_NE(app->windows().findWindow(kBrowser), nullptr);
+}
+
+TEST_F(AppShellTest, WindowsShareTheSettingsStoreAndHearEachOther) {
+    ASSERT_TRUE(app->windows().openContainerBrowser());
+    QQuickView* browser = app->windows().findWindow(kBrowser);
+    auto* browserSettings =
+        qobject_cast<SettingsChannel*>(browser->rootObject()->property("settings").value<QObject*>());
+    auto* mainSettings = qobject_cast<SettingsChannel*>(main->rootObject()->property("settings").value<QObject*>());
+    ASSERT_NE(browserSettings, nullptr);
+    ASSERT_EQ(mainSettings, app->mainSettings());
+
+    QSignalSpy browserHeard(browserSettings, &SettingsChannel::otherWindowChanged);
+    QSignalSpy mainHeard(mainSettings, &SettingsChannel::otherWindowChanged);
+    ASSERT_TRUE(mainSettings->writeText(QStringLiteral("halvorn.containerBrowserSnapshot"), QStringLiteral("{}")));
+    EXPECT_EQ(browserHeard.count(), 0);  // told from the event loop, not inside the write
+    QCoreApplication::processEvents();
+    ASSERT_EQ(browserHeard.count(), 1);
+    EXPECT_EQ(browserHeard.at(0).at(0).toString(), "halvorn.containerBrowserSnapshot");
+    EXPECT_EQ(browserSettings->readText(QStringLiteral("halvorn.containerBrowserSnapshot")).toString(), "{}");
+    EXPECT_EQ(mainHeard.count(), 0);
+
+    // A closed window's handle goes with it; writes still reach the main window.
+    app->windows().closeWindow(kBrowser);
+    settle();
+    app->windows().openContainerBrowser();
+    auto* reopened = qobject_cast<SettingsChannel*>(
+        app->windows().findWindow(kBrowser)->rootObject()->property("settings").value<QObject*>());
+    ASSERT_NE(reopened, nullptr);
+    reopened->writeText(QStringLiteral("halvorn.containerBrowserDockEvent"),
+                        QStringLiteral("2025-03-01T12:00:00.000Z"));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(mainHeard.count(), 1);
+    EXPECT_EQ(mainHeard.at(0).at(0).toString(), "halvorn.containerBrowserDockEvent");
+    EXPECT_FALSE(mainSettings->readText(QStringLiteral("halvorn.outputFolder")).isValid());
 }
 
 TEST_F(AppShellTest, WindowThatCannotLoadIsReportedAndNotKept) {
