@@ -493,7 +493,8 @@ void MainWindowController::loadImage(const QString& imagePath) {
     loadImageSource(image, false);
 }
 
-void MainWindowController::loadImageSource(const std::optional<HandedOverFile>& image, bool isRefresh) {
+// By value: a refresh hands over the held image, which the load resets first.
+void MainWindowController::loadImageSource(std::optional<HandedOverFile> image, bool isRefresh) {
     if (!image) return;
     const LoadTicket ticket = beginSourceLoad(describeImageSource(*image),
                                               isRefresh ? "Refreshing disk image." : "Loading disk image.", isRefresh);

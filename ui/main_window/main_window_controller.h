@@ -193,7 +193,7 @@ public:
     Q_INVOKABLE void loadImage(const QString& imagePath);
     Q_INVOKABLE void loadMockDisk() { loadMockSource(false); }
     void loadFolderSource(const std::vector<HandedOverFile>& files, bool isRefresh);
-    void loadImageSource(const std::optional<HandedOverFile>& image, bool isRefresh);
+    void loadImageSource(std::optional<HandedOverFile> image, bool isRefresh);
     void loadMockSource(bool isRefresh);
     Q_INVOKABLE void refreshSource();
     Q_INVOKABLE void scanSource();

@@ -1,0 +1,286 @@
+#include <QSignalSpy>
+#include <regex>
+
+#include "controller_fixture.h"
+#include "core/intake/source_intake.h"
+
+namespace halvorn::test {
+namespace {
+
+using ::testing::ElementsAre;
+
+TEST_F(ControllerTest, MockDiskLoadLogsSevenClassificationsAndNoSummary) {
+    auto& c = make();
+    const std::size_t before = logSize();
+    c.loadMockDisk();
+
+    const auto lines = messages(before);
+    ASSERT_EQ(lines.size(), 9u);
+    EXPECT_EQ(lines[0], "Source selected: mock disk MOCK_DISK");
+    EXPECT_EQ(lines[1], "Files discovered: 7");
+    for (std::size_t i = 2; i < lines.size(); ++i) {
+        EXPECT_EQ(lines[i].find("Scan complete"), std::string::npos) << lines[i];
+        EXPECT_NE(lines[i].find(" — "), std::string::npos) << lines[i];
+    }
+    EXPECT_EQ(c.lcdStatus(), "kseqExperimental");
+    EXPECT_EQ(c.activity().completion, "sourceReady");
+    EXPECT_EQ(c.activity().current, 7);
+    EXPECT_EQ(c.panelMessage(), "Mock disk ready. Click SCAN DISK to test the meter.");
+    EXPECT_EQ(c.panelTotal(), 48);
+    EXPECT_EQ(c.selectedNodeId().toStdString(), nodeIdForFile(c.files().front()));
+    EXPECT_GT(c.rowsModel()->rowCount(), 0);
+    // Every log line carries a local time stamp.
+    for (const auto& line : c.logLines())
+        EXPECT_TRUE(std::regex_match(line.substr(0, 11), std::regex(R"(\[\d\d:\d\d:\d\d\] )")));
+}
+
+TEST_F(ControllerTest, FolderLoadReadsOnTheWorkerAndLogsTheSummary) {
+    writeFile(source->path() / "DISK" / "SONG.MID", smallMidi());
+    writeFile(source->path() / "DISK" / "NOTES.BIN", "plain bytes");
+    auto& c = make();
+    const std::size_t before = logSize();
+    c.loadFolder(QString::fromStdString((source->path() / "DISK").string()));
+
+    // Nothing is read before the worker runs; the LCD shows the load.
+    EXPECT_TRUE(c.busy());
+    EXPECT_EQ(c.activityOperation(), "readingSource");
+    EXPECT_EQ(c.lcdStatus(), "scanningFiles");
+    EXPECT_EQ(c.fileCount(), 0);
+    settle();
+
+    EXPECT_THAT(messages(before),
+                ElementsAre("Source selected: folder DISK", "Files discovered: 2", "NOTES.BIN — Unknown — Preserve raw",
+                            "SONG.MID — Standard MIDI File — Exportable",
+                            "Scan complete: 0 sequence candidates, 1 MIDI files, 0 SysEx files, 1 unknown."));
+    EXPECT_FALSE(c.busy());
+    EXPECT_EQ(c.activity().completion, "sourceReady");
+    EXPECT_EQ(c.lcdStatus(), "sourceSelected");
+    EXPECT_TRUE(c.canUseSource());
+    EXPECT_TRUE(c.canExportMidi());
+}
+
+// A file that vanishes between listing and reading: the rest still loads, the
+// lost one gets its own line, and the controller is usable again.
+TEST_F(ControllerTest, UnreadableFilesAreLoggedAndTheReadableOnesLoad) {
+    writeFile(source->path() / "DISK" / "SONG.MID", smallMidi());
+    writeFile(source->path() / "DISK" / "GONE.MID", smallMidi());
+    std::vector<UnreadableFile> problems;
+    const auto handed = gatherFolderFiles(source->path() / "DISK", problems);
+    std::filesystem::remove(source->path() / "DISK" / "GONE.MID");
+
+    auto& c = make();
+    c.loadFolderSource(handed, false);
+    settle();
+
+    EXPECT_EQ(c.fileCount(), 1);
+    EXPECT_FALSE(c.busy());
+    EXPECT_EQ(c.activity().completion, "sourceReady");
+    const auto lines = messages();
+    const auto unreadable = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.rfind("Unreadable file skipped: DISK/GONE.MID (", 0) == 0;
+    });
+    ASSERT_NE(unreadable, lines.end());
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& l) { return l.rfind("Unreadable file skipped", 0) == 0; }),
+              1);
+}
+
+TEST_F(ControllerTest, OnlyTheNewestOfTwoOverlappingLoadsApplies) {
+    writeFile(source->path() / "FIRST" / "A.MID", smallMidi());
+    writeFile(source->path() / "SECOND" / "B.MID", smallMidi());
+    writeFile(source->path() / "SECOND" / "C.MID", smallMidi());
+    auto& c = make();
+    c.loadFolder(QString::fromStdString((source->path() / "FIRST").string()));
+    c.loadFolder(QString::fromStdString((source->path() / "SECOND").string()));
+    ASSERT_EQ(runner.pending.size(), 2u);
+
+    runner.runAt(1);  // the second load finishes first
+    QCoreApplication::sendPostedEvents();
+    const auto afterSecond = c.logLines();
+    const auto token = c.activity().token;
+    runner.runAt(0);  // the first finishes last
+    QCoreApplication::sendPostedEvents();
+
+    EXPECT_EQ(c.sourceLabel(), "SECOND");
+    ASSERT_EQ(c.fileCount(), 2);
+    EXPECT_EQ(c.files()[0].name, "B.MID");
+    EXPECT_EQ(c.logLines(), afterSecond);  // the late answer logs nothing
+    EXPECT_EQ(c.activity().token, token);
+    EXPECT_EQ(c.activity().completion, "sourceReady");
+    EXPECT_EQ(c.activity().current, 2);
+}
+
+TEST_F(ControllerTest, RefreshReloadsMockAndFolderAndRefusesWithoutHandles) {
+    auto& c = make();
+    c.refreshSource();
+    EXPECT_EQ(lastMessage(), "Please select source first.");
+    EXPECT_EQ(c.lcdStatus(), "insertDisk");
+    EXPECT_EQ(c.activity().completion, "selectSourceFirst");
+
+    c.loadMockDisk();
+    const int generation = c.sourceLoadGeneration();
+    c.runAction("readDisk");
+    EXPECT_EQ(c.sourceLoadGeneration(), generation + 1);
+    EXPECT_EQ(c.fileCount(), 7);
+    EXPECT_EQ(c.panelMessage(), "Mock disk ready. Click SCAN DISK to test the meter.");
+
+    // A folder whose only file is junk loads with no files and no handles.
+    writeFile(source->path() / "JUNK" / ".DS_Store", "x");
+    loadFolder(source->path() / "JUNK");
+    ASSERT_TRUE(c.hasSource());
+    EXPECT_EQ(c.fileCount(), 0);
+    c.refreshSource();
+    EXPECT_EQ(lastMessage(),
+              "Current folder source cannot be refreshed because its file handles are unavailable. Select the source "
+              "folder again.");
+    EXPECT_EQ(c.activity().completion, "selectSourceFirst");
+}
+
+TEST_F(ControllerTest, RefreshReadsOnlyWhatThePreviousLoadKept) {
+    writeFile(source->path() / "DISK" / "TOP.MID", smallMidi());
+    writeFile(source->path() / "DISK" / "SUB" / "DEEP.MID", smallMidi());
+    auto& c = make();
+    c.setRecursiveScan(false);
+    loadFolder(source->path() / "DISK");
+    ASSERT_EQ(c.fileCount(), 1);
+
+    c.setRecursiveScan(true);
+    c.runAction("readDisk");
+    EXPECT_EQ(c.activityOperation(), "refreshingSource");
+    settle();
+    ASSERT_EQ(c.fileCount(), 1);
+    EXPECT_EQ(c.files()[0].name, "TOP.MID");
+    EXPECT_EQ(c.panelMessage(), "Refreshing source folder.");
+}
+
+TEST_F(ControllerTest, ImageLoadLogsSelectionAfterReadingAndRefreshesFromItsHandle) {
+    writeFile(source->path() / "DISK.IMG", std::string(4096, '\x11'));
+    auto& c = make();
+    const std::size_t before = logSize();
+    c.loadImage(QString::fromStdString((source->path() / "DISK.IMG").string()));
+    EXPECT_EQ(logSize(), before);  // the image line follows the read
+    settle();
+    const auto lines = messages(before);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "Source selected: image DISK.IMG");
+    EXPECT_EQ(lines[1], "Files discovered: 1");
+    EXPECT_EQ(c.sourceKind(), "image");
+
+    c.refreshSource();
+    EXPECT_EQ(c.activityOperation(), "refreshingSource");
+    settle();
+    EXPECT_EQ(c.fileCount(), 1);
+    EXPECT_EQ(c.activity().completion, "sourceReady");
+}
+
+TEST_F(ControllerTest, ScanOfARealSourceEndsOnTheRightLcdStatus) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> files;
+        const char* lcd;
+    };
+    const std::vector<Case> cases{
+        {"midi only", {{"SONG.MID", smallMidi()}}, "sourceSelected"},
+        {"one unsupported", {{"SONG.MID", smallMidi()}, {"ODD.BIN", "zz"}}, "unsupportedFormat"},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        TempFolder folder;
+        for (const auto& [name, bytes] : testCase.files) writeFile(folder.path() / "DISK" / name, bytes);
+        auto& c = make();
+        loadFolder(folder.path() / "DISK");
+        const std::size_t before = logSize();
+        const auto n = testCase.files.size();
+        c.runAction("scanDisk");
+        const auto lines = messages(before);
+        ASSERT_GE(lines.size(), 2 + n + 1);
+        EXPECT_EQ(lines[0], "Scan started.");
+        EXPECT_EQ(lines[1], "Scanning " + std::to_string(n) + " files...");
+        EXPECT_EQ(lines[2 + n].rfind("Scan complete: ", 0), 0u);
+        EXPECT_EQ(c.lcdStatus().toStdString(), testCase.lcd);
+        EXPECT_EQ(c.panelPhase(), "complete");
+        EXPECT_EQ(c.panelMessage(), "Scan complete.");
+        EXPECT_EQ(c.activity().completion, "scanComplete");
+    }
+}
+
+TEST_F(ControllerTest, ScanWithoutSourceAsksForOne) {
+    auto& c = make();
+    c.runAction("scanDisk");
+    EXPECT_EQ(lastMessage(), "No source selected. Use folder, image, or mock mode.");
+    EXPECT_EQ(c.lcdStatus(), "insertDisk");
+}
+
+TEST_F(ControllerTest, MockScanClimbsTheMessageLadderInFortyEightSteps) {
+    auto& c = make();
+    c.loadMockDisk();
+    c.runAction("scanDisk");
+    EXPECT_EQ(lastMessage(), "Mock scan started. Progress meter test sequence is safe and uses synthetic data only.");
+    EXPECT_EQ(c.panelMessage(), "Scanning mock disk...");
+    EXPECT_EQ(c.lcdStatus(), "scanningFiles");
+
+    const std::vector<std::pair<int, std::string>> ladder{{1, "Scanning mock disk..."},
+                                                          {12, "Reading directory..."},
+                                                          {24, "Classifying files..."},
+                                                          {35, "Building report data..."},
+                                                          {48, "Scan complete."}};
+    int step = 0;
+    for (const auto& [target, message] : ladder) {
+        clock.advance(std::chrono::milliseconds(125) * (target - step));
+        step = target;
+        SCOPED_TRACE(target);
+        EXPECT_EQ(c.panelCompleted(), target);
+        EXPECT_EQ(c.panelMessage().toStdString(), message);
+    }
+    EXPECT_EQ(c.panelPhase(), "complete");
+    EXPECT_EQ(c.lcdStatus(), "sourceSelected");
+    EXPECT_FALSE(c.busy());
+    EXPECT_EQ(c.activity().completion, "scanComplete");
+    EXPECT_EQ(lastMessage(), "Mock scan complete: 7 synthetic files classified. Progress meter reached 100%.");
+    clock.advance(std::chrono::seconds(2));
+    EXPECT_EQ(c.panelCompleted(), 48);  // the timer is gone
+}
+
+TEST_F(ControllerTest, LoadingAnotherSourceStopsTheMockScan) {
+    auto& c = make();
+    c.loadMockDisk();
+    c.runMockScan();
+    clock.advance(std::chrono::milliseconds(125 * 5));
+    c.loadMockDisk();
+    const auto message = c.panelMessage();
+    clock.advance(std::chrono::seconds(7));
+    EXPECT_EQ(c.panelMessage(), message);
+    EXPECT_EQ(c.activity().completion, "sourceReady");
+}
+
+TEST_F(ControllerTest, BrowserFilterSelectAndToggleDriveTheRows) {
+    auto& c = make();
+    c.loadMockDisk();
+    const int collapsed = c.rowsModel()->rowCount();
+    QSignalSpy browser(&c, &MainWindowController::browserChanged);
+    QString container;
+    for (const auto& row : c.rowsModel()->rows()) {
+        if (row.value("hasChildren").toBool()) container = row.value("id").toString();
+    }
+    ASSERT_FALSE(container.isEmpty());
+    const QString other = c.rowsModel()->rows().back().value("id").toString();
+    ASSERT_NE(other, c.selectedNodeId());
+    c.toggleNode(container);
+    EXPECT_GT(c.rowsModel()->rowCount(), collapsed);
+    c.toggleNode(container);
+    EXPECT_EQ(c.rowsModel()->rowCount(), collapsed);
+    c.selectNode(other);
+    c.selectNode(other);  // no change, no signal
+    EXPECT_TRUE(c.rowsModel()->rows().back().value("selected").toBool());
+    EXPECT_EQ(browser.count(), 3);
+    c.setFilter("nothing-matches");
+    EXPECT_EQ(c.rowsModel()->rowCount(), 0);
+    // A new load resets filter, selection and expansion.
+    c.toggleNode(container);
+    c.loadMockDisk();
+    EXPECT_EQ(c.browserFilter(), "all");
+    EXPECT_TRUE(c.expandedNodeIds().isEmpty());
+}
+
+}  // namespace
+}  // namespace halvorn::test
