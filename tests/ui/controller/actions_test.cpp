@@ -1,0 +1,423 @@
+#include "controller_fixture.h"
+#include "tests/core/voice/voice_fixtures.h"
+#include "ui/main_window/browser_snapshot.h"
+#include "ui/text/language.h"
+
+namespace halvorn::test {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::ElementsAre;
+
+std::string defaultFolderOf(const TempFolder& home) {
+    return (home.path() / "Documents/Halvorn/Exports").string();
+}
+
+// --- start-up -----------------------------------------------------------------
+
+TEST_F(ControllerTest, StartOpensTheLogAndTakesTheDefaultOutputFolder) {
+    auto& c = make();
+    const std::string folder = defaultFolderOf(*home);
+    ASSERT_EQ(c.logLines().size(), 3u);
+    EXPECT_EQ(c.logLines()[0], "[00:31:36] Ready. Select a folder, image, or mock disk.");
+    EXPECT_EQ(c.logLines()[1], "[00:31:36] Read-only mode is active.");
+    EXPECT_EQ(lastMessage(), "Using default output folder: " + folder + ". Change it with OUTPUT FOLDER.");
+    EXPECT_EQ(c.outputFolderPath().toStdString(), folder);
+    EXPECT_EQ(c.lcdStatus(), "insertDisk");
+    EXPECT_EQ(c.panelMessage(), "Awaiting source.");
+    // The first snapshot replaces whatever an earlier run left.
+    const auto snapshot = Json::parse(*settings.readText(kBrowserSnapshotKey));
+    EXPECT_TRUE(snapshot["source"].is_null());
+    EXPECT_EQ(snapshot["language"], "en");
+}
+
+TEST_F(ControllerTest, StartWithARememberedFolderKeepsItAndLogsNothing) {
+    rememberOutputFolder(settings, "/srv/rescues", 0);
+    auto& c = make();
+    EXPECT_EQ(c.logLines().size(), 2u);
+    EXPECT_EQ(c.outputFolderPath(), "/srv/rescues");
+    EXPECT_EQ(c.defaultOutputFolder().toStdString(), defaultFolderOf(*home));
+}
+
+TEST_F(ControllerTest, StartWithoutAHomeFolderSaysSoAndKeepsThePlaceholder) {
+    noHome = true;
+    auto& c = make();
+    EXPECT_EQ(lastMessage(), "Default output folder unavailable: " + std::string(host::kNoHomeDirectory));
+    EXPECT_EQ(c.outputDisplayValue().toStdString(), std::string(kDefaultOutputFolderText));
+    EXPECT_TRUE(c.hasOutputFolder());
+}
+
+TEST_F(ControllerTest, BootTimelineStepsThenWelcomesThenPlaysTheSoundOnce) {
+    auto& c = make();
+    const std::vector<std::tuple<int, std::string, int, std::string>> timeline{
+        {0, "booting", 0, "HALVORN"},  {2000, "booting", 1, "ORVELLE WORKS"}, {8000, "booting", 4, "VERSION 1.0.0"},
+        {9500, "booting", 5, "READY"}, {10000, "welcome", 5, "READY"},        {15000, "ready", 5, "READY"}};
+    std::int64_t at = 0;
+    for (const auto& [time, phase, step, title] : timeline) {
+        clock.advance(std::chrono::milliseconds(time - at));
+        at = time;
+        SCOPED_TRACE(time);
+        EXPECT_EQ(c.bootPhase().toStdString(), phase);
+        EXPECT_EQ(c.bootStep(), step);
+        EXPECT_EQ(c.bootScreen().value("title").toString().toStdString(), title);
+    }
+    EXPECT_EQ(sound.plays, 1);
+
+    // A second main window of the same process stays silent.
+    CountingSound second;
+    MainWindowServices services;
+    services.scheduler = &clock;
+    services.clock = &clock;
+    services.settings = &settings;
+    services.dialogs = &dialogs;
+    services.launcher = &launcher;
+    services.runner = &runner;
+    services.clipboard = &clipboard;
+    services.sound = &second;
+    MainWindowController other(services);
+    other.start();
+    clock.advance(std::chrono::seconds(15));
+    EXPECT_EQ(second.plays, 0);
+    EXPECT_EQ(other.bootPhase(), "ready");
+}
+
+TEST_F(ControllerTest, AFailingSoundLeavesTheBootAlone) {
+    sound.fail = true;
+    auto& c = make();
+    clock.advance(std::chrono::seconds(16));
+    EXPECT_EQ(c.bootPhase(), "ready");
+    EXPECT_EQ(sound.plays, 1);
+}
+
+TEST_F(ControllerTest, SnapshotFollowsItsFieldsAndDockSignalShowsTheDataPage) {
+    auto& c = make();
+    const int writes = settings.writeCount();
+    c.setBackupMode("file-plus-raw");  // not a snapshot field
+    EXPECT_EQ(settings.writeCount(), writes);
+    c.loadMockDisk();
+    auto snapshot = Json::parse(*settings.readText(kBrowserSnapshotKey));
+    EXPECT_EQ(snapshot["source"]["kind"], "mock");
+    EXPECT_EQ(snapshot["files"].size(), 7u);
+    EXPECT_EQ(snapshot["selectedId"], c.selectedNodeId().toStdString());
+    c.setLanguage("ru");
+    snapshot = Json::parse(*settings.readText(kBrowserSnapshotKey));
+    EXPECT_EQ(snapshot["language"], "ru");
+    EXPECT_EQ(settings.readText(kLanguageSettingKey), "ru");
+
+    c.sharedSettingChanged(std::string(kBrowserDockEventKey));
+    EXPECT_EQ(c.page(), "data");
+    EXPECT_FALSE(c.browserDetached());
+}
+
+// --- output folder --------------------------------------------------------------
+
+TEST_F(ControllerTest, ChoosingTheOutputFolderHandlesPathCancelAndFailure) {
+    auto& c = make();
+    dialogs.folder = Answer::Cancel;
+    EXPECT_TRUE(c.chooseOutputFolder().isEmpty());
+    EXPECT_EQ(lastMessage(), "Output folder selection was cancelled.");
+
+    dialogs.folder = Answer::Fail;
+    EXPECT_TRUE(c.chooseOutputFolder().isEmpty());
+    EXPECT_EQ(lastMessage(), "Native output folder picker failed: Dialog service unavailable.");
+
+    dialogs.folder = Answer::Path;
+    dialogs.folderPath = "/srv/out";
+    c.loadMockDisk();
+    EXPECT_EQ(c.chooseOutputFolder(), "/srv/out");
+    EXPECT_EQ(lastMessage(), "Output folder selected: /srv/out.");
+    EXPECT_EQ(c.lcdStatus(), "sourceSelected");
+    EXPECT_EQ(readOutputFolder(settings)->label, "/srv/out");
+    EXPECT_EQ(c.resolveOutputFolder(), "/srv/out");
+    EXPECT_EQ(lastMessage(), "Using output folder: /srv/out.");
+}
+
+// --- package actions ---------------------------------------------------------------
+
+class PackageTest : public ControllerTest {
+protected:
+    fs::path packagePath() const { return controller->currentPackagePath().toStdString(); }
+    std::string sessionLogOfPackage() const { return readFile(packagePath() / "logs" / "session_log.txt"); }
+
+    // The package's log begins with exactly the lines the controller had when
+    // the action started, stamps included, and goes on with the action's own.
+    void expectPackageLogStartsWith(const std::vector<std::string>& controllerLines) {
+        const std::string text = sessionLogOfPackage();
+        std::string expected;
+        for (const auto& line : controllerLines) expected += line + "\n";
+        ASSERT_EQ(text.substr(0, expected.size()), expected);
+        EXPECT_GT(text.size(), expected.size());
+    }
+};
+
+TEST_F(PackageTest, BackUpWritesAPackageAndLogsItsResult) {
+    writeFile(source->path() / "DISK" / "SONG.MID", smallMidi());
+    writeFile(source->path() / "DISK" / "OTHER.MID", smallMidi());
+    auto& c = make();
+    loadFolder(source->path() / "DISK");
+    const std::size_t before = logSize();
+    c.runAction("backupDisk");
+    EXPECT_EQ(lastMessage(), "Backup started in File Backup mode.");
+    const auto linesAtStart = c.logLines();
+    EXPECT_TRUE(c.busy());
+    settle();
+
+    ASSERT_FALSE(c.currentPackagePath().isEmpty());
+    EXPECT_EQ(readFile(packagePath() / "original_files" / "DISK" / "SONG.MID"), smallMidi());
+    expectPackageLogStartsWith(linesAtStart);
+    const auto lines = messages(before + 1);
+    ASSERT_GE(lines.size(), 4u);
+    EXPECT_EQ(lines[0], "Backup complete: " + packagePath().string() + ".");
+    EXPECT_EQ(lines[1], "File backup completed: 2 copied, 0 failed.");
+    EXPECT_EQ(lines[2], "Exports saved: 0 MIDI, 0 SysEx, 0 raw unsupported files.");
+    EXPECT_EQ(lines[3].rfind("Raw image status: Not available - ", 0), 0u);
+    EXPECT_EQ(c.lcdStatus(), "diskPackageCreated");
+    EXPECT_EQ(c.activity().completion, "packageCreated");
+    EXPECT_EQ(c.activity().current, 2);
+    EXPECT_EQ(c.sessionIndex(), 2);
+    EXPECT_EQ(c.panelMessage().toStdString(), "Backup complete: " + c.currentPackageName().toStdString());
+    EXPECT_EQ(c.lastBackupSection()->fileBackup->copiedFiles, 2);
+}
+
+TEST_F(PackageTest, BackUpWithAFailedCopyCompletesButShowsUnsupportedFormat) {
+    writeFile(source->path() / "DISK" / "SONG.MID", smallMidi());
+    writeFile(source->path() / "DISK" / "GONE.MID", smallMidi());
+    auto& c = make();
+    loadFolder(source->path() / "DISK");
+    fs::remove(source->path() / "DISK" / "GONE.MID");
+    c.backUpSource();
+    settle();
+    EXPECT_EQ(c.lcdStatus(), "unsupportedFormat");
+    EXPECT_EQ(c.activity().completion, "packageCreated");
+    const auto lines = messages();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "File backup completed-with-errors: 1 copied, 1 failed."),
+              lines.end());
+}
+
+TEST_F(PackageTest, BackUpFailureIsLoggedAndShown) {
+    writeFile(source->path() / "DISK" / "SONG.MID", smallMidi());
+    writeFile(home->path() / "occupied", "a file where the output folder should be");
+    settings.writeText(kOutputFolderKey, R"({"label":")" + (home->path() / "occupied").string() +
+                                             R"(","savedAt":"2026-01-01T00:00:00.000Z"})");
+    auto& c = make();
+    loadFolder(source->path() / "DISK");
+    const int index = c.sessionIndex();
+    c.backUpSource();
+    settle();
+    EXPECT_EQ(c.lcdStatus(), "backupFailed");
+    EXPECT_EQ(c.panelPhase(), "failed");
+    EXPECT_EQ(c.panelMessage(), "Backup failed.");
+    EXPECT_EQ(c.activityOperation(), "error");
+    EXPECT_EQ(lastMessage().rfind("Backup failed: ", 0), 0u);
+    EXPECT_EQ(c.sessionIndex(), index);
+    EXPECT_TRUE(c.currentPackagePath().isEmpty());
+}
+
+TEST_F(PackageTest, ActionsWithoutASourceOnlyExplain) {
+    auto& c = make();
+    const std::vector<std::pair<const char*, std::string>> cases{
+        {"backupDisk", "No source selected. Choose a folder, mounted disk, image, or mock source first."},
+        {"exportMidi", "MIDI export cancelled: no source selected."},
+        {"exportSysex", "SysEx export cancelled: no source selected."},
+        {"generateReport", "Report save skipped: no source selected."},
+    };
+    for (const auto& [key, message] : cases) {
+        SCOPED_TRACE(key);
+        c.runAction(key);
+        EXPECT_EQ(lastMessage(), message);
+        EXPECT_EQ(c.lcdStatus(), "insertDisk");
+        EXPECT_EQ(c.activity().completion, "selectSourceFirst");
+        EXPECT_TRUE(runner.pending.empty());
+    }
+}
+
+TEST_F(PackageTest, MidiExportRefusesT01OnlyAndNothingToExport) {
+    struct Case {
+        const char* name;
+        const char* file;
+        const char* content;
+        std::vector<std::string> lines;
+    };
+    const std::vector<Case> cases{
+        {"T01 only",
+         "SONG.T01",
+         "SY1 ALL....SY80_SEQALL....SONG....",
+         {lookupText("en", "log.midiExportT01Unavailable"), lookupText("en", "log.midiExportNextStep")}},
+        {"nothing", "NOTES.BIN", "plain bytes", {"MIDI export unavailable: no supported MIDI or sequence data found."}},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        TempFolder folder;
+        writeFile(folder.path() / "DISK" / testCase.file, testCase.content);
+        auto& c = make();
+        loadFolder(folder.path() / "DISK");
+        const std::size_t before = logSize();
+        c.runAction("exportMidi");
+        EXPECT_EQ(messages(before), testCase.lines);
+        EXPECT_EQ(c.lcdStatus(), "unsupportedFormat");
+        EXPECT_EQ(c.panelPhase(), "failed");
+        EXPECT_EQ(c.panelMessage().toStdString(), testCase.lines.front());
+        EXPECT_EQ(c.activity().completion, "noMidiExported");
+        EXPECT_TRUE(runner.pending.empty());
+    }
+}
+
+TEST_F(PackageTest, MidiExportWritesThePackageAndOpensItsMidiFolder) {
+    writeFile(source->path() / "DISK" / "SONG.MID", smallMidi());
+    auto& c = make();
+    loadFolder(source->path() / "DISK");
+    c.runAction("exportMidi");
+    EXPECT_EQ(c.activityOperation(), "decodingKxx");
+    const auto linesAtStart = c.logLines();
+    settle();
+
+    ASSERT_FALSE(c.currentPackagePath().isEmpty());
+    expectPackageLogStartsWith(linesAtStart);
+    const auto lines = messages();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "File backup not-started: 0 copied, 0 failed."), lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(),
+                        "MIDI export complete: 1 MIDI file(s) available, including 0 KSEQ conversion(s). 0 "
+                        "unsupported/raw file(s) preserved."),
+              lines.end());
+    EXPECT_EQ(lastMessage(), "Opened MIDI folder: " + packagePath().string() + "/midi.");
+    ASSERT_EQ(launcher.runs.size(), 1u);
+    EXPECT_EQ(launcher.runs[0].args.back(), packagePath().string() + "/midi");
+    EXPECT_EQ(c.lcdStatus(), "exportComplete");
+    EXPECT_EQ(c.panelMessage(), "MIDI export complete.");
+    EXPECT_EQ(c.activity().completion, "midiExportComplete");
+    EXPECT_EQ(c.activity().current, 1);
+}
+
+TEST_F(PackageTest, SysexExportRefusesWithoutVoiceData) {
+    writeFile(source->path() / "DISK" / "SONG.MID", smallMidi());
+    auto& c = make();
+    loadFolder(source->path() / "DISK");
+    const std::size_t before = logSize();
+    c.runAction("exportSysex");
+    EXPECT_EQ(messages(before),
+              (std::vector<std::string>{lookupText("en", "log.sysexExportSkipped"),
+                                        lookupText("en", "log.sysexVoiceSoundCandidates", {{"count", 0}}),
+                                        lookupText("en", "log.sysexRawPreserved")}));
+    EXPECT_EQ(c.lcdStatus(), "unsupportedFormat");
+    EXPECT_EQ(c.activity().completion, "noValidSysex");
+    EXPECT_EQ(c.activityDetail().toStdString(), lookupText("en", "sysex.lcdRawPreserved"));
+    EXPECT_TRUE(runner.pending.empty());
+}
+
+TEST_F(PackageTest, SysexExportOfThreeBanksCompletesWithThreeFiles) {
+    const Bytes bank = testing::makeVoiceBank(testing::convertibleModes());
+    const std::string bankText(bank.begin(), bank.end());
+    for (const char* name : {"BANK.J01", "BANK.J02", "BANK.J03"}) writeFile(source->path() / "DISK" / name, bankText);
+    auto& c = make();
+    loadFolder(source->path() / "DISK");
+    ASSERT_EQ(c.voiceBankFiles(), 3);
+    c.runAction("exportSysex");
+    EXPECT_EQ(c.activityOperation(), "exportingSysex");
+    const auto linesAtStart = c.logLines();
+    settle();
+
+    expectPackageLogStartsWith(linesAtStart);
+    EXPECT_EQ(c.activity().completion, "sysexExportComplete");
+    EXPECT_EQ(c.activityDetail(), "3 FILES EXPORTED");
+    EXPECT_EQ(c.lcdStatus(), "exportComplete");
+    EXPECT_EQ(c.panelMessage(), "SYSEX export complete.");
+    const auto lines = messages();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "SysEx export complete: 3 files."), lines.end());
+    // The sysex folder is opened without touching the LCD.
+    EXPECT_EQ(lastMessage(), "Opened SysEx folder: " + packagePath().string() + "/sysex.");
+    int banks = 0;
+    for (const auto& file : fs::directory_iterator(packagePath() / "sysex")) banks += file.path().extension() == ".syx";
+    EXPECT_EQ(banks, 3);
+}
+
+TEST_F(PackageTest, RevealFailureIsLoggedOnTheLcd) {
+    auto& c = make();
+    launcher.outcome.exitCode = 3;
+    c.revealFolder("/srv/pkg", "package");
+    EXPECT_EQ(c.activity().completion, "openFolderFailed");
+    EXPECT_EQ(c.activityDetail(), "PACKAGE");
+    EXPECT_EQ(lastMessage().rfind("Export complete; could not open output folder (package): ", 0), 0u);
+}
+
+// --- report and log ---------------------------------------------------------------------
+
+TEST_F(ControllerTest, SaveReportWritesTheTextOrLogsTheCancel) {
+    auto& c = make();
+    c.loadMockDisk();
+    dialogs.save = Answer::Cancel;
+    c.runAction("generateReport");
+    EXPECT_EQ(lastMessage(), lookupText("en", "report.saveCancelled"));
+    EXPECT_EQ(c.panelMessage(), "Report save cancelled.");
+    EXPECT_EQ(c.activity().completion, "done");
+
+    dialogs.save = Answer::Path;
+    dialogs.savePath = (home->path() / "saved" / "report.txt").string();
+    c.runAction("generateReport");
+    EXPECT_EQ(lastMessage(), "Report saved: " + dialogs.savePath);
+    EXPECT_EQ(c.lcdStatus(), "reportSaved");
+    EXPECT_EQ(c.panelMessage(), "Report saved.");
+    EXPECT_NE(readFile(dialogs.savePath).find("MOCK_DISK"), std::string::npos);
+    EXPECT_THAT(dialogs.proposedNames, ElementsAre("disk_report.txt", "disk_report.txt"));
+
+    dialogs.save = Answer::Fail;
+    c.runAction("generateReport");
+    EXPECT_EQ(lastMessage(), "Report save failed: Dialog service unavailable.");
+    EXPECT_EQ(c.lcdStatus(), "backupFailed");
+    EXPECT_EQ(c.activityOperation(), "error");
+}
+
+TEST_F(ControllerTest, SaveLogWritesTheLinesOrEndsOnDoneWhenCancelled) {
+    auto& c = make();
+    dialogs.save = Answer::Cancel;
+    c.saveLog();
+    EXPECT_EQ(lastMessage(), "Log save cancelled.");
+    EXPECT_EQ(c.activityMessage(), "DONE");
+
+    dialogs.save = Answer::Path;
+    dialogs.savePath = (home->path() / "log.txt").string();
+    const auto lines = c.logLines();
+    c.saveLog();
+    std::string expected;
+    for (const auto& line : lines) expected += (expected.empty() ? "" : "\n") + line;
+    EXPECT_EQ(readFile(dialogs.savePath), expected);  // no line feed at the end
+    EXPECT_EQ(lastMessage(), "Log saved: " + dialogs.savePath);
+    EXPECT_EQ(dialogs.proposedNames.back(), "session_log.txt");
+}
+
+TEST_F(ControllerTest, ClearAndCopyTheLog) {
+    auto& c = make();
+    c.loadMockDisk();
+    c.copyLog();
+    ASSERT_EQ(clipboard.texts.size(), 1u);
+    EXPECT_EQ(clipboard.texts[0].substr(0, 11), "[00:31:36] ");
+    EXPECT_EQ(lastMessage(), "Log copied.");
+    EXPECT_TRUE(c.logCopied());
+    clock.advance(std::chrono::milliseconds(600));
+    c.copyLog();
+    clock.advance(std::chrono::milliseconds(600));  // the first copy's timer ends
+    EXPECT_FALSE(c.logCopied());
+
+    c.clearLog();
+    ASSERT_EQ(c.logLines().size(), 1u);
+    EXPECT_EQ(lastMessage(), "Log cleared.");
+}
+
+TEST_F(ControllerTest, RunActionWhileBusyOnlySaysSo) {
+    writeFile(source->path() / "DISK" / "SONG.MID", smallMidi());
+    auto& c = make();
+    loadFolder(source->path() / "DISK");
+    c.runAction("backupDisk");
+    ASSERT_TRUE(c.busy());
+    const auto lines = c.logLines();
+    const auto lcd = c.lcdStatus();
+    for (const char* key : {"readDisk", "scanDisk", "backupDisk", "exportMidi", "exportSysex", "generateReport"}) {
+        c.runAction(key);
+        EXPECT_EQ(lastMessage(), "OPERATION IN PROGRESS");
+    }
+    EXPECT_EQ(logSize(), lines.size() + 6);
+    EXPECT_EQ(c.lcdStatus(), lcd);
+    EXPECT_EQ(runner.pending.size(), 1u);
+}
+
+}  // namespace
+}  // namespace halvorn::test
