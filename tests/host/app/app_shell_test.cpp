@@ -48,6 +48,7 @@ TEST_F(AppShellTest, MainWindowOpensShownWithItsIdentity) {
     EXPECT_EQ(main->minimumSize(), QSize(820, 560));
     EXPECT_TRUE(main->isVisible());
     EXPECT_TRUE(QTest::qWaitForWindowExposed(main));
+    EXPECT_TRUE(QTest::qWaitForWindowActive(main));
     EXPECT_EQ(main->status(), QQuickView::Ready);
     // A fresh store gets the scale repaired to "fit" at start.
     EXPECT_EQ(settings->read("halvorn.uiScale"), "fit");
