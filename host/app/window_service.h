@@ -1,5 +1,5 @@
 #pragma once
-// The window shell: windows by label, made from a spec, shown, focused, closed
+// The window shell: windows by label, made from a window description, shown, focused, closed
 // and resized, with notifications when one is created, destroyed or fails.
 
 #include <QObject>
