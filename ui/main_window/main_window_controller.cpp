@@ -1,7 +1,6 @@
 #include "ui/main_window/main_window_controller.h"
 
 #include <QMetaObject>
-#include <QPointer>
 #include <algorithm>
 #include <atomic>
 #include <ctime>
@@ -306,11 +305,7 @@ void MainWindowController::clearLog() {
 }
 
 void MainWindowController::saveLog() {
-    std::string joined;
-    for (const auto& line : log_.lines()) {
-        if (!joined.empty() || &line != &log_.lines().front()) joined += '\n';
-        joined += line;
-    }
+    const std::string joined = joinedLog();
     const ActivityToken token = activity_.startActivity("writingLog", 0, 1);
     try {
         const auto path = host::chooseSaveFile(*services_.dialogs, text("log.saveDialogTitle"), "session_log.txt");
@@ -328,13 +323,17 @@ void MainWindowController::saveLog() {
     }
 }
 
-void MainWindowController::copyLog() {
+std::string MainWindowController::joinedLog() const {
     std::string joined;
     for (std::size_t i = 0; i < log_.lines().size(); ++i) {
         if (i > 0) joined += '\n';
         joined += log_.lines()[i];
     }
-    services_.clipboard->setText(joined);
+    return joined;
+}
+
+void MainWindowController::copyLog() {
+    services_.clipboard->setText(joinedLog());
     if (!logCopied_) {
         logCopied_ = true;
         emit logCopiedChanged();
@@ -435,23 +434,28 @@ void MainWindowController::loadFolder(const QString& folderPath) {
         appendLogLine("Source folder could not be read: " + std::string(error.what()));
         return;
     }
-    loadFolderSource(files, false);
-    // Files the walk could not even list are reported with the load.
-    logUnreadable(problems);
+    if (files.empty()) {
+        logUnreadable(problems);
+        return;
+    }
+    // Files the walk could not even list are reported with the load's other unreadable files.
+    loadFolderSource(files, false, std::move(problems));
 }
 
-void MainWindowController::loadFolderSource(const std::vector<HandedOverFile>& files, bool isRefresh) {
+void MainWindowController::loadFolderSource(const std::vector<HandedOverFile>& files, bool isRefresh,
+                                            std::vector<UnreadableFile> listingProblems) {
     if (files.empty()) return;
     SourceDescriptor descriptor = describeFolderSource(files);
     const LoadTicket ticket =
         beginSourceLoad(descriptor, isRefresh ? "Refreshing source folder." : "Loading source folder.", isRefresh);
     appendLogLine(sourceSelectedMessage(language_, descriptor));
     const bool recursive = recursiveScan_;
-    services_.runner->run([this, files, recursive, ticket] {
+    services_.runner->run([this, files, recursive, ticket, listingProblems] {
         auto result = std::make_shared<ReadSourceResult>();
         std::string error;
         try {
             *result = readSourceFiles(files, ReadOptions{.recursive = recursive});
+            result->unreadable.insert(result->unreadable.begin(), listingProblems.begin(), listingProblems.end());
         } catch (const std::exception& e) {
             error = e.what();
         }
@@ -738,7 +742,6 @@ void MainWindowController::startPackageAction(
         args->mode = kModeFile;
     }
     args->sessionLog = log_.lines();
-    QPointer<MainWindowController> self(this);
     args->onProgress = [this, onProgressMain](const ProgressEvent& event) {
         post([onProgressMain, event] { onProgressMain(event); });
     };

@@ -192,7 +192,9 @@ public:
     Q_INVOKABLE void loadFolder(const QString& folderPath);
     Q_INVOKABLE void loadImage(const QString& imagePath);
     Q_INVOKABLE void loadMockDisk() { loadMockSource(false); }
-    void loadFolderSource(const std::vector<HandedOverFile>& files, bool isRefresh);
+    // `listingProblems`: files the folder walk could not list, logged with the load.
+    void loadFolderSource(const std::vector<HandedOverFile>& files, bool isRefresh,
+                          std::vector<UnreadableFile> listingProblems = {});
     void loadImageSource(std::optional<HandedOverFile> image, bool isRefresh);
     void loadMockSource(bool isRefresh);
     Q_INVOKABLE void refreshSource();
@@ -295,6 +297,7 @@ private:
     void updateRows();
     void writeSnapshotIfChanged();
     [[nodiscard]] std::string stamp() const;
+    [[nodiscard]] std::string joinedLog() const;
     [[nodiscard]] std::string text(std::string_view key, const TextValues& values = {}) const {
         return lookupText(language_, key, values);
     }
