@@ -12,6 +12,18 @@ namespace {
 
 constexpr const char* kUsage = "files SOURCE [--top-level] [--json]";
 
+// A dumped value placed at a deeper level: every line after the first gets the
+// prefix. JSON strings never hold a raw line feed, so this cannot touch content.
+std::string nested(const std::string& text, const std::string& prefix) {
+    std::string out;
+    out.reserve(text.size() + text.size() / 16);
+    for (char c : text) {
+        out.push_back(c);
+        if (c == '\n') out += prefix;
+    }
+    return out;
+}
+
 int runFiles(const std::vector<std::string>& args) {
     const auto line = parseCommandLine("files", kUsage, args, {"--top-level", "--json"});
     if (!line) return kExitUsage;
@@ -21,12 +33,20 @@ int runFiles(const std::vector<std::string>& args) {
     if (!loaded) return kExitUsage;
 
     if (line->has("--json")) {
-        Json files = Json::array();
-        for (const auto& file : loaded->files) files.push_back(toJson(file));
-        Json out;
-        out["source"] = toJson(loaded->descriptor);
-        out["files"] = std::move(files);
-        std::cout << dumpJson(out) << "\n";
+        // Written file by file, in the layout one dump of the whole document
+        // gives: a disk's analyses can run to hundreds of megabytes of JSON.
+        std::cout << "{\n  \"source\": " << nested(dumpJson(toJson(loaded->descriptor)), "  ") << ",\n  \"files\": ";
+        if (loaded->files.empty()) {
+            std::cout << "[]";
+        } else {
+            std::cout << "[\n";
+            for (std::size_t i = 0; i < loaded->files.size(); ++i) {
+                std::cout << "    " << nested(dumpJson(toJson(loaded->files[i])), "    ")
+                          << (i + 1 < loaded->files.size() ? ",\n" : "\n");
+            }
+            std::cout << "  ]";
+        }
+        std::cout << "\n}\n";
     } else {
         for (const auto& file : loaded->files) {
             std::cout << file.path << "\t" << file.detection.label << "\t" << file.detection.confidence << "\n";

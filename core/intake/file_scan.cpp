@@ -37,7 +37,12 @@ std::string signatureText(ByteView firstBytes) {
 }
 
 FileScanner::FileScanner(FileFacts facts)
-    : facts_(std::move(facts)), mayNeedWhole_(isAllDataByName(facts_.name)), hash_(std::make_unique<Sha256>()) {}
+    : facts_(std::move(facts)), mayNeedWhole_(isAllDataByName(facts_.name)), hash_(std::make_unique<Sha256>()) {
+    // The reported size is a hint only (the file may change while it is read),
+    // but it spares the copies of a growing buffer in the usual case.
+    constexpr std::int64_t kMaxReserve = std::int64_t{256} << 20;
+    if (mayNeedWhole_ && facts_.size > 0) whole_.reserve(static_cast<std::size_t>(std::min(facts_.size, kMaxReserve)));
+}
 
 void FileScanner::update(ByteView chunk) {
     if (chunk.empty()) return;
