@@ -124,6 +124,7 @@ protected:
         services.runner = &runner;
         services.clipboard = &clipboard;
         services.sound = &sound;
+        services.browserWindows = browserShell;
         services.systemLanguageTag = "en_US";
         controller = std::make_unique<MainWindowController>(std::move(services));
         logTester = std::make_unique<QAbstractItemModelTester>(controller->logModel());
@@ -164,6 +165,7 @@ protected:
     FakeClipboard clipboard;
     CountingSound sound;
     bool noHome = false;
+    BrowserWindowShell* browserShell = nullptr;
     std::unique_ptr<TempFolder> home;
     std::unique_ptr<TempFolder> source;
     std::unique_ptr<MainWindowController> controller;
