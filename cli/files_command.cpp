@@ -1,6 +1,9 @@
 // halvorn-cli files SOURCE [--top-level] [--json]: read and classify a source.
 
+#include <algorithm>
+#include <atomic>
 #include <iostream>
+#include <thread>
 
 #include "cli/registry.h"
 #include "cli/source_loading.h"
@@ -40,9 +43,26 @@ int runFiles(const std::vector<std::string>& args) {
             std::cout << "[]";
         } else {
             std::cout << "[\n";
-            for (std::size_t i = 0; i < loaded->files.size(); ++i) {
-                std::cout << "    " << nested(dumpJson(toJson(loaded->files[i])), "    ")
-                          << (i + 1 < loaded->files.size() ? ",\n" : "\n");
+            // Two threads turn a batch of records into text while the order of
+            // the output stays the order of the files.
+            constexpr std::size_t kBatch = 32;
+            const auto& files = loaded->files;
+            std::vector<std::string> texts(kBatch);
+            for (std::size_t start = 0; start < files.size(); start += kBatch) {
+                const std::size_t count = std::min(kBatch, files.size() - start);
+                std::atomic<std::size_t> next{0};
+                auto work = [&] {
+                    for (std::size_t k = next.fetch_add(1); k < count; k = next.fetch_add(1)) {
+                        texts[k] = nested(dumpJson(toJson(files[start + k])), "    ");
+                    }
+                };
+                {
+                    std::jthread helper(work);
+                    work();
+                }
+                for (std::size_t k = 0; k < count; ++k) {
+                    std::cout << "    " << texts[k] << (start + k + 1 < files.size() ? ",\n" : "\n");
+                }
             }
             std::cout << "  ]";
         }
