@@ -98,7 +98,8 @@ std::map<std::string, std::string> assignVoiceBankFileNames(const std::vector<st
             // Keep the counter inside the 80-character stem: the debug file names
             // are cut to 80 characters, and a counter cut off there would give
             // two banks the same debug files.
-            const std::string counter = "_" + std::to_string(n);
+            std::string counter = "_";
+            counter += std::to_string(n);
             if (take(path, cutUtf8(qualifiedStem, kMaxOutputStemLength - counter.size()) + counter + ".syx")) break;
         }
     }
