@@ -8,6 +8,10 @@
 #include <QQmlEngine>
 #include <QScreen>
 
+#include "host/app/browser_window_shell.h"
+#include "ui/main_window/main_window_controller.h"
+#include "ui/main_window/qt_controller_services.h"
+#include "ui/main_window/qt_scheduler.h"
 #include "ui/main_window/stage_model.h"
 #include "ui/settings/qsettings_backend.h"
 #include "ui/settings/settings_channel.h"
@@ -48,9 +52,46 @@ HalvornApplication::HalvornApplication(std::unique_ptr<SettingsBackend> settings
     : QObject(parent), settings_(settings ? std::move(settings) : userSettings()) {}
 
 HalvornApplication::~HalvornApplication() {
-    // Windows first: their views still refer to the models and the engine.
+    // Windows first: their views still refer to the models and the engine, and
+    // the main window takes its controller, which still uses the services.
     windows_.reset();
+    browserShell_.reset();
     engine_.reset();
+}
+
+void HalvornApplication::makeServices() {
+    scheduler_ = std::make_unique<QtScheduler>();
+    clock_ = std::make_unique<SystemClock>();
+    runner_ = std::make_unique<ThreadPoolRunner>();
+    if (!overrides_.clipboard) clipboard_ = std::make_unique<QtClipboard>();
+    // No start-up sound is bundled yet: an empty source keeps it silent.
+    if (!overrides_.sound) sound_ = std::make_unique<QtReadySound>(QUrl());
+    if (!overrides_.dialogs) dialogs_ = std::make_unique<host::QtHostDialogs>();
+    if (!overrides_.launcher) launcher_ = std::make_unique<host::QtProcessLauncher>();
+    browserShell_ = std::make_unique<WindowServiceBrowserShell>(*windows_);
+}
+
+MainWindowController* HalvornApplication::makeController(SettingsChannel& settings, const QString& systemLanguage,
+                                                         QObject& window) {
+    MainWindowServices services;
+    services.scheduler = scheduler_.get();
+    services.clock = clock_.get();
+    services.settings = &settings.store();
+    services.dialogs = overrides_.dialogs ? overrides_.dialogs : dialogs_.get();
+    services.launcher = overrides_.launcher ? overrides_.launcher : launcher_.get();
+    if (overrides_.environment) services.environment = *overrides_.environment;
+    services.runner = runner_.get();
+    services.clipboard = overrides_.clipboard ? overrides_.clipboard : clipboard_.get();
+    services.sound = overrides_.sound ? overrides_.sound : sound_.get();
+    services.browserWindows = browserShell_.get();
+    services.systemLanguageTag = systemLanguage.toStdString();
+
+    auto* controller = new MainWindowController(std::move(services), &window);
+    browserShell_->attach(*controller);
+    // The container browser docks itself by writing the dock event to the shared store.
+    connect(&settings, &SettingsChannel::otherWindowChanged, controller,
+            [controller](const QString& key) { controller->sharedSettingChanged(key.toStdString()); });
+    return controller;
 }
 
 std::optional<QString> HalvornApplication::start() {
@@ -58,6 +99,7 @@ std::optional<QString> HalvornApplication::start() {
 
     engine_ = std::make_unique<QQmlEngine>();
     windows_ = std::make_unique<WindowService>(*engine_);
+    makeServices();
     // Every window gets its own handle on the shared store, so it hears the
     // other windows' changes and not its own.
     windows_->setPropertiesProvider([this](const QString& label, QObject& window) {
@@ -68,6 +110,8 @@ std::optional<QString> HalvornApplication::start() {
             mainSettings_ = settings;
             stage_ = new StageModel(settings->store(), systemLanguage, &window);
             properties.insert(QStringLiteral("stage"), QVariant::fromValue(stage_));
+            controller_ = makeController(*settings, systemLanguage, window);
+            properties.insert(QStringLiteral("controller"), QVariant::fromValue(controller_.data()));
         }
         return properties;
     });
@@ -81,6 +125,7 @@ std::optional<QString> HalvornApplication::start() {
         // They went with the view that failed.
         stage_ = nullptr;
         mainSettings_ = nullptr;
+        controller_ = nullptr;
         return failure.isEmpty() ? QStringLiteral("the main window could not be created") : failure;
     }
 
@@ -89,6 +134,9 @@ std::optional<QString> HalvornApplication::start() {
         if (label == QLatin1String(kMainWindowLabel)) QCoreApplication::quit();
     });
     connect(stage_, &StageModel::uiScaleChanged, this, &HalvornApplication::resizeMainWindowToScale);
+
+    // The first snapshot, the default output folder, then the boot timers.
+    controller_->start();
 
     windows_->showWindow(QString::fromLatin1(kMainWindowLabel));
     windows_->focusWindow(QString::fromLatin1(kMainWindowLabel));

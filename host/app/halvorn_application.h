@@ -1,13 +1,21 @@
 #pragma once
 // The application object: fonts, the shared settings store, the QML engine and
-// the window shell, and the main window shown at start.
+// the window shell, the main window shown at start and its controller with the
+// real services.
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <memory>
 #include <optional>
 
 #include "host/app/window_service.h"
+#include "host/file_services.h"
+#include "host/host_dialogs.h"
+#include "host/reveal.h"
+#include "ui/main_window/controller_services.h"
+#include "ui/main_window/main_window_controller.h"
+#include "ui/main_window/scheduler.h"
 #include "ui/settings/shared_settings.h"
 
 class QGuiApplication;
@@ -17,6 +25,20 @@ namespace halvorn {
 
 class SettingsChannel;
 class StageModel;
+class WindowServiceBrowserShell;
+
+// What the main window's controller reaches outside the program. A null member
+// gets the real one (native dialogs, QProcess, the system clipboard, the
+// silent ready sound, the process environment); tests hand in fakes so that
+// no dialog opens and no program starts. Given objects must outlive the
+// application object.
+struct AppHostServices {
+    host::HostDialogs* dialogs = nullptr;
+    host::ProcessLauncher* launcher = nullptr;
+    Clipboard* clipboard = nullptr;
+    ReadySound* sound = nullptr;
+    std::optional<host::EnvironmentLookup> environment;
+};
 
 // Sets the product name, version and organisation on the running application;
 // call before anything reads QSettings or shows a window.
@@ -34,6 +56,9 @@ public:
     explicit HalvornApplication(std::unique_ptr<SettingsBackend> settings = nullptr, QObject* parent = nullptr);
     ~HalvornApplication() override;
 
+    // Replaces real services by the given ones; takes effect at start().
+    void setHostServices(AppHostServices services) { overrides_ = std::move(services); }
+
     // Builds the engine and shows the main window, focused. On failure returns
     // the reason and leaves nothing shown.
     [[nodiscard]] std::optional<QString> start();
@@ -43,15 +68,31 @@ public:
     [[nodiscard]] StageModel* stage() const { return stage_; }
     // The main window's handle on the settings store.
     [[nodiscard]] SettingsChannel* mainSettings() const { return mainSettings_; }
+    // The main window's controller; null before start() and after the main window is gone.
+    [[nodiscard]] MainWindowController* controller() const { return controller_; }
 
 private:
     void resizeMainWindowToScale();
+    void makeServices();
+    MainWindowController* makeController(SettingsChannel& settings, const QString& systemLanguage, QObject& window);
 
     SharedSettings settings_;
+    AppHostServices overrides_;
+    // The controller's services outlive it: it waits for the runner and
+    // cancels its timers when it goes with the main window.
+    std::unique_ptr<Scheduler> scheduler_;
+    std::unique_ptr<Clock> clock_;
+    std::unique_ptr<WorkRunner> runner_;
+    std::unique_ptr<Clipboard> clipboard_;
+    std::unique_ptr<ReadySound> sound_;
+    std::unique_ptr<host::HostDialogs> dialogs_;
+    std::unique_ptr<host::ProcessLauncher> launcher_;
     std::unique_ptr<QQmlEngine> engine_;
     std::unique_ptr<WindowService> windows_;
     SettingsChannel* mainSettings_ = nullptr;
     StageModel* stage_ = nullptr;
+    std::unique_ptr<WindowServiceBrowserShell> browserShell_;
+    QPointer<MainWindowController> controller_;
 };
 
 }  // namespace halvorn

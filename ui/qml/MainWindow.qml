@@ -6,6 +6,8 @@ Rectangle {
     id: root
 
     property QtObject stage
+    // The main window's controller: every state shown and every action run.
+    property QtObject controller
     // This window's handle on the shared settings store.
     property QtObject settings
     readonly property string monoFamily: "DejaVu Sans Mono"
@@ -51,6 +53,7 @@ Rectangle {
             Stage {
                 objectName: "stage"
                 model: root.stage
+                controller: root.controller
                 monoFamily: root.monoFamily
                 transformOrigin: Item.TopLeft
                 scale: root.scaleFactor

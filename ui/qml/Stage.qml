@@ -1,14 +1,44 @@
-// The front panel drawn at 1600 × 900 stage pixels: a placeholder shell with
-// the LCD, the status LEDs and the frames the live controls will sit in.
+// The front panel drawn at 1600 × 900 stage pixels: the LCD, the status LEDs,
+// the source block, the export keys and the session log, bound to the main
+// window's controller. Keys only forward to the controller.
 import QtQuick
 
 Rectangle {
     id: stage
 
     property QtObject model
+    property QtObject controller
     property string monoFamily
 
     function tr(key) { return model ? model.text(key) : key }
+
+    // A front-panel key: a label on a dark cap that forwards its press.
+    component PanelKey: Rectangle {
+        id: key
+        property string label
+        signal activated()
+        height: 44
+        radius: 3
+        color: keyArea.pressed ? "#2b302c" : "#1b1f1c"
+        border.color: "#4a4f48"
+        opacity: enabled ? 1 : 0.45
+        Text {
+            anchors.fill: parent
+            anchors.leftMargin: 12; anchors.rightMargin: 12
+            verticalAlignment: Text.AlignVCenter
+            text: key.label
+            elide: Text.ElideRight
+            color: "#e8e6db"
+            font.pixelSize: 12
+            font.weight: Font.Bold
+            font.letterSpacing: 0.8
+        }
+        MouseArea {
+            id: keyArea
+            anchors.fill: parent
+            onClicked: key.activated()
+        }
+    }
 
     width: 1600
     height: 900
@@ -72,7 +102,8 @@ Rectangle {
             Row {
                 spacing: 4
                 Text {
-                    text: stage.tr("lcd.insertDisk")
+                    objectName: "lcdStatusText"
+                    text: stage.controller ? stage.tr("lcd." + stage.controller.lcdStatus) : stage.tr("lcd.insertDisk")
                     color: "#1f2819"
                     font.family: stage.monoFamily
                     font.pixelSize: 12
@@ -81,12 +112,30 @@ Rectangle {
                 Rectangle { width: 7; height: 12; color: "#26301f"; opacity: 0.78 }
             }
             Rectangle { width: parent.width; height: 1; color: "#27301e"; opacity: 0.36 }
+            // The running activity while there is one, otherwise the source.
             Item {
                 width: parent.width
                 height: 14
+                readonly property bool showsActivity: stage.controller !== null && stage.controller.activityActive
                 Text {
+                    objectName: "lcdActivityText"
                     anchors.left: parent.left
-                    text: stage.tr("lcd.noSource")
+                    width: parent.width - lcdDetail.width - 8
+                    elide: Text.ElideRight
+                    text: parent.showsActivity ? stage.controller.activityMessage
+                        : (stage.controller && stage.controller.hasSource
+                           ? stage.controller.sourceLabel.toUpperCase() : stage.tr("lcd.noSource"))
+                    color: "#1f2819"
+                    font.family: stage.monoFamily
+                    font.pixelSize: 11
+                }
+                Text {
+                    id: lcdDetail
+                    objectName: "lcdDetailText"
+                    anchors.right: parent.right
+                    text: parent.showsActivity ? stage.controller.activityDetail
+                        : (stage.controller && stage.controller.hasSource
+                           ? stage.tr("lcd.fileCount").replace("{count}", stage.controller.fileCount) : "")
                     color: "#1f2819"
                     font.family: stage.monoFamily
                     font.pixelSize: 11
@@ -141,6 +190,105 @@ Rectangle {
                 font.pixelSize: 11
                 font.weight: Font.Bold
                 font.letterSpacing: 0.2
+            }
+        }
+    }
+
+    // Source block: where the data comes from and where packages go.
+    Column {
+        x: 68; y: 416
+        width: 258
+        spacing: 12
+        Repeater {
+            model: [
+                { label: stage.tr("source.source"),
+                  value: stage.controller && stage.controller.hasSource ? stage.controller.sourceLabel : stage.tr("source.none") },
+                { label: stage.tr("source.output"),
+                  value: stage.controller ? stage.controller.outputDisplayValue : "" }
+            ]
+            Column {
+                width: parent.width
+                spacing: 3
+                Text {
+                    text: modelData.label
+                    color: "#9aa08f"
+                    font.pixelSize: 10
+                    font.weight: Font.Bold
+                }
+                Text {
+                    width: parent.width
+                    text: modelData.value
+                    elide: Text.ElideMiddle
+                    color: "#e8e6db"
+                    font.family: stage.monoFamily
+                    font.pixelSize: 11
+                }
+            }
+        }
+        Item { width: 1; height: 20 }
+        PanelKey {
+            objectName: "key.mockDisk"
+            width: parent.width
+            label: stage.tr("input.mock").toUpperCase()
+            enabled: stage.controller !== null
+            onActivated: stage.controller.loadMockDisk()
+        }
+        PanelKey {
+            objectName: "key.outputFolder"
+            width: parent.width
+            label: stage.tr("source.output")
+            enabled: stage.controller !== null
+            onActivated: stage.controller.chooseOutputFolder()
+        }
+    }
+
+    // Export center keys
+    Column {
+        x: 1239; y: 326
+        width: 298
+        spacing: 10
+        Repeater {
+            model: ["readDisk", "scanDisk", "backupDisk", "exportMidi", "exportSysex", "generateReport"]
+            PanelKey {
+                objectName: "key." + modelData
+                width: parent.width
+                label: stage.tr("actions." + modelData + ".label")
+                enabled: stage.controller !== null
+                onActivated: stage.controller.runAction(modelData)
+            }
+        }
+    }
+
+    // Session log
+    Item {
+        x: 400; y: 316
+        width: 796; height: 516
+        Text {
+            id: logTitle
+            text: stage.tr("panel.log").toUpperCase()
+            color: "#e8e6db"
+            font.pixelSize: 11
+            font.weight: Font.Bold
+        }
+        ListView {
+            id: logList
+            objectName: "sessionLog"
+            anchors.top: logTitle.bottom
+            anchors.topMargin: 10
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            clip: true
+            model: stage.controller ? stage.controller.logModel : null
+            // The newest line stays in sight.
+            onCountChanged: positionViewAtEnd()
+            delegate: Text {
+                width: ListView.view.width
+                text: model.text
+                wrapMode: Text.Wrap
+                color: "#b9c2a0"
+                font.family: stage.monoFamily
+                font.pixelSize: 12
             }
         }
     }

@@ -1,0 +1,76 @@
+#include "host/app/browser_window_shell.h"
+
+#include <stdexcept>
+
+#include "host/app/window_service.h"
+#include "ui/main_window/main_window_controller.h"
+
+namespace halvorn {
+namespace {
+
+QString browserLabel() {
+    return QString::fromLatin1(kContainerBrowserLabel);
+}
+
+}  // namespace
+
+WindowServiceBrowserShell::~WindowServiceBrowserShell() {
+    QObject::disconnect(created_);
+    QObject::disconnect(destroyed_);
+    QObject::disconnect(failed_);
+}
+
+void WindowServiceBrowserShell::attach(MainWindowController& controller) {
+    QObject::disconnect(created_);
+    QObject::disconnect(destroyed_);
+    QObject::disconnect(failed_);
+    // The controller is the context: its connections end with it.
+    created_ =
+        QObject::connect(&windows_, &WindowService::windowCreated, &controller, [&controller](const QString& label) {
+            if (label == browserLabel()) controller.browserWindowCreated();
+        });
+    destroyed_ =
+        QObject::connect(&windows_, &WindowService::windowDestroyed, &controller, [&controller](const QString& label) {
+            if (label == browserLabel()) controller.browserWindowDestroyed();
+        });
+    failed_ = QObject::connect(&windows_, &WindowService::windowFailed, &controller,
+                               [this, &controller](const QString& label, const QString& error) {
+                                   if (label != browserLabel()) return;
+                                   if (creating_) {
+                                       creationError_ = error;
+                                   } else {
+                                       controller.browserWindowFailed(error);
+                                   }
+                               });
+}
+
+bool WindowServiceBrowserShell::exists() const {
+    return windows_.findWindow(browserLabel()) != nullptr;
+}
+
+void WindowServiceBrowserShell::showAndFocus() {
+    if (!windows_.showWindow(browserLabel()) || !windows_.focusWindow(browserLabel())) {
+        throw std::runtime_error("The container browser window is not open.");
+    }
+}
+
+void WindowServiceBrowserShell::create() {
+    creating_ = true;
+    creationError_.clear();
+    QQuickView* window = windows_.createWindow(containerBrowserWindowSpec());
+    creating_ = false;
+    if (!window) {
+        const QString error = creationError_.isEmpty()
+                                  ? QStringLiteral("The container browser window could not be created.")
+                                  : creationError_;
+        creationError_.clear();
+        throw std::runtime_error(error.toStdString());
+    }
+    showAndFocus();
+}
+
+void WindowServiceBrowserShell::close() {
+    if (!windows_.closeWindow(browserLabel())) throw std::runtime_error("The container browser window is not open.");
+}
+
+}  // namespace halvorn
