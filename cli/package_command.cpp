@@ -1,0 +1,69 @@
+#include "cli/package_command.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <iostream>
+
+#include "cli/registry.h"
+#include "core/package/report_model.h"
+#include "core/package/session_log.h"
+#include "ui/text/source_load_log.h"
+#include "ui/text/text_table.h"
+
+namespace halvorn::cli {
+
+namespace {
+
+// A bar only when a person watches stderr; scripts get nothing there.
+std::function<void(const ProgressEvent&)> progressBar() {
+    if (isatty(STDERR_FILENO) == 0) return {};
+    return [](const ProgressEvent& event) {
+        constexpr std::int64_t kWidth = 30;
+        const std::int64_t filled =
+            event.total <= 0 ? kWidth : std::min(kWidth, event.completed * kWidth / event.total);
+        std::cerr << "\r\033[K[" << std::string(static_cast<std::size_t>(filled), '#')
+                  << std::string(static_cast<std::size_t>(kWidth - filled), ' ') << "] " << event.completed << "/"
+                  << event.total << " " << event.message << std::flush;
+    };
+}
+
+// The log reads like the application's: its opening lines, then the load.
+// English always, so the CLI's packages are the same on every machine.
+std::vector<std::string> sessionLogOf(const LoadedSource& loaded) {
+    const std::string language(kLanguageEnglish);
+    std::vector<std::string> sessionLog = openingLogLines(language);
+    for (const auto& message : sourceLoadMessages(language, loaded.descriptor, loaded.files)) {
+        sessionLog.push_back(stampedLogLine(message));
+    }
+    return sessionLog;
+}
+
+}  // namespace
+
+int runPackageExport(const std::string& command, const LoadedSource& loaded, host::ExportPackageArgs exportArgs,
+                     ExportResult& result) {
+    exportArgs.sourceFiles = loaded.entries;
+    exportArgs.sessionLog = sessionLogOf(loaded);
+    const auto bar = progressBar();
+    exportArgs.onProgress = bar;
+
+    DiskReport report = mainWindowReport(loaded.descriptor, loaded.files, std::nullopt);
+    try {
+        result = host::exportPackage(exportArgs, report);
+    } catch (const std::exception& error) {
+        if (bar) std::cerr << "\n";
+        std::cerr << "halvorn-cli: " << command << ": " << error.what() << "\n";
+        return kExitFailed;
+    }
+    if (bar) std::cerr << "\n";
+    if (!result.packageInfo) {
+        std::cerr << "halvorn-cli: " << command << ": the package folder was not reported\n";
+        return kExitFailed;
+    }
+    std::cout << result.packageInfo->package_path << "\n";
+    std::cout.flush();
+    return std::cout ? kExitSuccess : kExitFailed;
+}
+
+}  // namespace halvorn::cli

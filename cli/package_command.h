@@ -1,0 +1,21 @@
+#pragma once
+// What backup, export-midi and export-sysex share: the session log the package
+// carries, the progress bar on stderr, and one native export run whose package
+// path goes to stdout.
+
+#include <string>
+
+#include "cli/source_loading.h"
+#include "core/package/export_records.h"
+#include "host/export_package.h"
+
+namespace halvorn::cli {
+
+// Runs exportArgs.action over the loaded source into a new package below
+// exportArgs.parentDestination; fills the source entries, session log, report
+// and progress itself. Prints the package path and returns kExitSuccess, or
+// prints "halvorn-cli: COMMAND: reason" and returns kExitFailed.
+int runPackageExport(const std::string& command, const LoadedSource& loaded, host::ExportPackageArgs exportArgs,
+                     ExportResult& result);
+
+}  // namespace halvorn::cli
