@@ -1,0 +1,207 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTest>
+
+#include "host/app/halvorn_application.h"
+#include "ui/main_window/main_window_controller.h"
+#include "ui/main_window/stage_model.h"
+#include "ui/settings/settings_channel.h"
+#include "ui/text/source_load_log.h"
+
+namespace halvorn {
+namespace {
+
+const QString kBrowser = QStringLiteral("container-browser");
+constexpr const char* kHome = "/home/h11-test";
+const std::string kDefaultFolder = "/home/h11-test/Documents/Halvorn/Exports";
+
+class NoProgramsLauncher final : public host::ProcessLauncher {
+public:
+    host::ProcessOutcome runAndWait(const host::RevealCommandSpec&) override {
+        ++started;
+        return {};
+    }
+    std::optional<std::string> startDetached(const host::RevealCommandSpec&) override {
+        ++started;
+        return std::nullopt;
+    }
+    int started = 0;
+};
+
+class SilentClipboard final : public Clipboard {
+public:
+    void setText(const std::string& text) override { last = text; }
+    std::string last;
+};
+
+class CountingSound final : public ReadySound {
+public:
+    void play() override { ++played; }
+    int played = 0;
+};
+
+// The real application with every outside effect replaced: no dialog opens,
+// no program starts, and HOME is fixed.
+class ControllerWiringTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        app = std::make_unique<HalvornApplication>(std::make_unique<MemorySettingsBackend>());
+        AppHostServices services;
+        services.dialogs = &dialogs;
+        services.launcher = &launcher;
+        services.clipboard = &clipboard;
+        services.sound = &sound;
+        services.environment = [](const char* name) -> std::optional<std::string> {
+            if (std::string_view(name) == "HOME") return kHome;
+            return std::nullopt;
+        };
+        app->setHostServices(std::move(services));
+        const std::optional<QString> failure = app->start();
+        ASSERT_FALSE(failure.has_value()) << failure.value_or(QString()).toStdString();
+        main = app->windows().findWindow(QStringLiteral("main"));
+        ASSERT_NE(main, nullptr);
+        controller = app->controller();
+        ASSERT_NE(controller, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(main));
+    }
+
+    // Searched through the visual tree: items a Repeater makes are not QObject children.
+    static QQuickItem* findItem(QQuickItem* parent, const QString& objectName) {
+        for (QQuickItem* child : parent->childItems()) {
+            if (child->objectName() == objectName) return child;
+            if (QQuickItem* found = findItem(child, objectName)) return found;
+        }
+        return nullptr;
+    }
+    [[nodiscard]] QQuickItem* item(const char* objectName) const {
+        return findItem(main->rootObject(), QString::fromLatin1(objectName));
+    }
+    [[nodiscard]] QString lcdText() const {
+        QQuickItem* text = item("lcdStatusText");
+        return text ? text->property("text").toString() : QStringLiteral("<no LCD text>");
+    }
+    // A real click in the middle of a key, through the scaled stage.
+    void press(const char* key) {
+        QQuickItem* target = item(key);
+        ASSERT_NE(target, nullptr) << key;
+        const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+        QTest::mouseClick(main, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+        QCoreApplication::processEvents();
+    }
+    static void settle() {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+
+    host::FakeHostDialogs dialogs;
+    NoProgramsLauncher launcher;
+    SilentClipboard clipboard;
+    CountingSound sound;
+    std::unique_ptr<HalvornApplication> app;
+    QQuickView* main = nullptr;
+    MainWindowController* controller = nullptr;
+};
+
+TEST_F(ControllerWiringTest, MainWindowOpensOnItsControllerAfterStartUp) {
+    EXPECT_EQ(main->rootObject()->property("controller").value<QObject*>(), controller);
+    EXPECT_EQ(controller->parent(), main);
+
+    EXPECT_EQ(controller->lcdStatus(), "insertDisk");
+    EXPECT_EQ(lcdText(), "INSERT DISK / SELECT IMAGE");
+    EXPECT_EQ(item("lcdActivityText")->property("text").toString(), "NO SOURCE");
+
+    // The opening lines, then the start-up's default output folder from HOME.
+    const std::vector<std::string> opening = openingLogLines(controller->languageText());
+    ASSERT_EQ(opening.size(), 2u);
+    ASSERT_EQ(controller->logLines().size(), 3u);
+    EXPECT_EQ(controller->logLines()[0], opening[0]);
+    EXPECT_EQ(controller->logLines()[1], opening[1]);
+    EXPECT_EQ(controller->logLines()[2].substr(11),
+              "Using default output folder: " + kDefaultFolder + ". Change it with OUTPUT FOLDER.");
+    EXPECT_EQ(controller->outputFolderPath().toStdString(), kDefaultFolder);
+    EXPECT_EQ(controller->bootPhase(), "booting");
+
+    // The log list shows the controller's model.
+    QQuickItem* log = item("sessionLog");
+    ASSERT_NE(log, nullptr);
+    EXPECT_EQ(log->property("model").value<QObject*>(), controller->logModel());
+    EXPECT_EQ(log->property("count").toInt(), 3);
+    EXPECT_TRUE(dialogs.requests.empty());
+}
+
+TEST_F(ControllerWiringTest, KeysDriveTheControllerAndTheLcdFollows) {
+    press("key.mockDisk");
+    ASSERT_TRUE(controller->hasSource());
+    EXPECT_EQ(controller->sourceKind(), "mock");
+    EXPECT_NE(controller->lcdStatus(), "insertDisk");
+    EXPECT_EQ(lcdText(), app->stage()->text(QStringLiteral("lcd.") + controller->lcdStatus()));
+    EXPECT_EQ(lcdText(), "KSEQ EXPERIMENTAL");  // the mock disk holds Kxx files
+    EXPECT_EQ(item("sessionLog")->property("count").toInt(), static_cast<int>(controller->logLines().size()));
+
+    press("key.scanDisk");
+    EXPECT_EQ(controller->lcdStatus(), "scanningFiles");
+    EXPECT_EQ(lcdText(), "SCANNING FILES");
+    EXPECT_TRUE(item("lcdActivityText")->property("text").toString().startsWith("SCANNING DISK"));
+
+    // The output key goes through the injected dialogs, never a real one.
+    dialogs.folderAnswer = "/home/h11-test/rescue";
+    press("key.outputFolder");
+    ASSERT_EQ(dialogs.requests.size(), 1u);
+    EXPECT_EQ(dialogs.requests[0].kind, "folder");
+    EXPECT_EQ(controller->outputFolderPath(), "/home/h11-test/rescue");
+    EXPECT_EQ(launcher.started, 0);
+}
+
+TEST_F(ControllerWiringTest, BrowserWindowLifecycleReachesTheController) {
+    controller->detachBrowser();
+    QQuickView* browser = app->windows().findWindow(kBrowser);
+    ASSERT_NE(browser, nullptr);
+    EXPECT_TRUE(browser->isVisible());
+    EXPECT_TRUE(controller->browserDetached());
+
+    // Asking again focuses the same window.
+    controller->focusBrowser();
+    EXPECT_EQ(app->windows().findWindow(kBrowser), browser);
+
+    // Closed by the user: no longer detached, and the page stays.
+    app->windows().closeWindow(kBrowser);
+    settle();
+    EXPECT_FALSE(controller->browserDetached());
+    EXPECT_EQ(controller->page(), "rescue");
+
+    // The browser docks itself through the shared store; the main window follows.
+    controller->detachBrowser();
+    auto* browserSettings = qobject_cast<SettingsChannel*>(
+        app->windows().findWindow(kBrowser)->rootObject()->property("settings").value<QObject*>());
+    ASSERT_NE(browserSettings, nullptr);
+    browserSettings->writeText(QStringLiteral("halvorn.containerBrowserDockEvent"),
+                               QStringLiteral("2026-01-01T00:00:00.000Z"));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(controller->browserDetached());
+    EXPECT_EQ(controller->page(), "data");
+
+    // Docking from the main window closes the browser.
+    controller->detachBrowser();
+    ASSERT_TRUE(controller->browserDetached());
+    controller->dockBrowser();
+    settle();
+    EXPECT_EQ(app->windows().findWindow(kBrowser), nullptr);
+    EXPECT_FALSE(controller->browserDetached());
+}
+
+TEST_F(ControllerWiringTest, BrowserWindowFailuresAreLoggedOnce) {
+    // A failure the shell reports on its own, outside a detach request.
+    WindowSpec broken = containerBrowserWindowSpec();
+    broken.view = QUrl(QStringLiteral("qrc:/Halvorn/NoSuchView.qml"));
+    const std::size_t before = controller->logLines().size();
+    EXPECT_EQ(app->windows().createWindow(broken), nullptr);
+    ASSERT_EQ(controller->logLines().size(), before + 1);
+    EXPECT_TRUE(controller->logLines().back().substr(11).starts_with("Detached browser window failed: "));
+    EXPECT_FALSE(controller->browserDetached());
+}
+
+}  // namespace
+}  // namespace halvorn
