@@ -6,14 +6,6 @@
 #include "ui/main_window/main_window_controller.h"
 
 namespace halvorn {
-namespace {
-
-QString browserLabel() {
-    return QString::fromLatin1(kContainerBrowserLabel);
-}
-
-}  // namespace
-
 WindowServiceBrowserShell::~WindowServiceBrowserShell() {
     QObject::disconnect(created_);
     QObject::disconnect(destroyed_);
@@ -25,17 +17,17 @@ void WindowServiceBrowserShell::attach(MainWindowController& controller) {
     QObject::disconnect(destroyed_);
     QObject::disconnect(failed_);
     // The controller is the context: its connections end with it.
-    created_ =
-        QObject::connect(&windows_, &WindowService::windowCreated, &controller, [&controller](const QString& label) {
-            if (label == browserLabel()) controller.browserWindowCreated();
-        });
-    destroyed_ =
-        QObject::connect(&windows_, &WindowService::windowDestroyed, &controller, [&controller](const QString& label) {
-            if (label == browserLabel()) controller.browserWindowDestroyed();
-        });
+    created_ = QObject::connect(&windows_, &WindowService::windowCreated, &controller,
+                                [this, &controller](const QString& label) {
+                                    if (label == spec_.label) controller.browserWindowCreated();
+                                });
+    destroyed_ = QObject::connect(&windows_, &WindowService::windowDestroyed, &controller,
+                                  [this, &controller](const QString& label) {
+                                      if (label == spec_.label) controller.browserWindowDestroyed();
+                                  });
     failed_ = QObject::connect(&windows_, &WindowService::windowFailed, &controller,
                                [this, &controller](const QString& label, const QString& error) {
-                                   if (label != browserLabel()) return;
+                                   if (label != spec_.label) return;
                                    if (creating_) {
                                        creationError_ = error;
                                    } else {
@@ -45,11 +37,11 @@ void WindowServiceBrowserShell::attach(MainWindowController& controller) {
 }
 
 bool WindowServiceBrowserShell::exists() const {
-    return windows_.findWindow(browserLabel()) != nullptr;
+    return windows_.findWindow(spec_.label) != nullptr;
 }
 
 void WindowServiceBrowserShell::showAndFocus() {
-    if (!windows_.showWindow(browserLabel()) || !windows_.focusWindow(browserLabel())) {
+    if (!windows_.showWindow(spec_.label) || !windows_.focusWindow(spec_.label)) {
         throw std::runtime_error("The container browser window is not open.");
     }
 }
@@ -57,7 +49,7 @@ void WindowServiceBrowserShell::showAndFocus() {
 void WindowServiceBrowserShell::create() {
     creating_ = true;
     creationError_.clear();
-    QQuickView* window = windows_.createWindow(containerBrowserWindowSpec());
+    QQuickView* window = windows_.createWindow(spec_);
     creating_ = false;
     if (!window) {
         const QString error = creationError_.isEmpty()
@@ -70,7 +62,7 @@ void WindowServiceBrowserShell::create() {
 }
 
 void WindowServiceBrowserShell::close() {
-    if (!windows_.closeWindow(browserLabel())) throw std::runtime_error("The container browser window is not open.");
+    if (!windows_.closeWindow(spec_.label)) throw std::runtime_error("The container browser window is not open.");
 }
 
 }  // namespace halvorn

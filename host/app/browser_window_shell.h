@@ -6,6 +6,7 @@
 #include <QMetaObject>
 #include <QString>
 
+#include "host/app/app_config.h"
 #include "ui/main_window/controller_services.h"
 
 namespace halvorn {
@@ -15,7 +16,9 @@ class WindowService;
 
 class WindowServiceBrowserShell final : public BrowserWindowShell {
 public:
-    explicit WindowServiceBrowserShell(WindowService& windows) : windows_(windows) {}
+    // `spec`: how the window is made (tests use one that cannot load).
+    explicit WindowServiceBrowserShell(WindowService& windows, WindowSpec spec = containerBrowserWindowSpec())
+        : windows_(windows), spec_(std::move(spec)) {}
     ~WindowServiceBrowserShell() override;
     WindowServiceBrowserShell(const WindowServiceBrowserShell&) = delete;
     WindowServiceBrowserShell& operator=(const WindowServiceBrowserShell&) = delete;
@@ -31,6 +34,7 @@ public:
 
 private:
     WindowService& windows_;
+    WindowSpec spec_;
     QMetaObject::Connection created_;
     QMetaObject::Connection destroyed_;
     QMetaObject::Connection failed_;

@@ -5,8 +5,11 @@
 #include <QQuickView>
 #include <QTest>
 
+#include "host/app/browser_window_shell.h"
 #include "host/app/halvorn_application.h"
 #include "ui/main_window/main_window_controller.h"
+#include "ui/main_window/manual_scheduler.h"
+#include "ui/main_window/qt_controller_services.h"
 #include "ui/main_window/stage_model.h"
 #include "ui/settings/settings_channel.h"
 #include "ui/text/source_load_log.h"
@@ -201,6 +204,39 @@ TEST_F(ControllerWiringTest, BrowserWindowFailuresAreLoggedOnce) {
     ASSERT_EQ(controller->logLines().size(), before + 1);
     EXPECT_TRUE(controller->logLines().back().substr(11).starts_with("Detached browser window failed: "));
     EXPECT_FALSE(controller->browserDetached());
+}
+
+TEST_F(ControllerWiringTest, BrowserWindowThatCannotBeCreatedIsLoggedOnceByTheDetach) {
+    // A second controller on the same shell, whose browser window cannot load.
+    WindowSpec broken = containerBrowserWindowSpec();
+    broken.label = QStringLiteral("broken-browser");
+    broken.view = QUrl(QStringLiteral("qrc:/Halvorn/NoSuchView.qml"));
+    WindowServiceBrowserShell shell(app->windows(), broken);
+    SharedSettings store(std::make_unique<MemorySettingsBackend>());
+    std::unique_ptr<SettingsView> view = store.openView();
+    ManualScheduler scheduler;
+    ThreadPoolRunner runner;
+    MainWindowServices services;
+    services.scheduler = &scheduler;
+    services.clock = &scheduler;
+    services.settings = view.get();
+    services.dialogs = &dialogs;
+    services.launcher = &launcher;
+    services.runner = &runner;
+    services.clipboard = &clipboard;
+    services.sound = &sound;
+    services.browserWindows = &shell;
+    MainWindowController other(std::move(services));
+    shell.attach(other);
+
+    const std::size_t before = other.logLines().size();
+    other.detachBrowser();
+    ASSERT_EQ(other.logLines().size(), before + 1);
+    EXPECT_TRUE(
+        other.logLines().back().substr(11).starts_with("Detached browser window failed: qrc:/Halvorn/NoSuchView.qml"))
+        << other.logLines().back();
+    EXPECT_FALSE(other.browserDetached());
+    EXPECT_EQ(app->windows().findWindow(broken.label), nullptr);
 }
 
 }  // namespace
