@@ -17,11 +17,17 @@ std::vector<InspectSection>& sectionTable() {
 }
 }  // namespace
 
-void registerCommand(Command command) { commandTable().push_back(std::move(command)); }
+void registerCommand(Command command) {
+    commandTable().push_back(std::move(command));
+}
 
-const std::vector<Command>& commands() { return commandTable(); }
+const std::vector<Command>& commands() {
+    return commandTable();
+}
 
-void registerInspectSection(InspectSection section) { sectionTable().push_back(std::move(section)); }
+void registerInspectSection(InspectSection section) {
+    sectionTable().push_back(std::move(section));
+}
 
 std::vector<InspectSection> inspectSections() {
     auto sections = sectionTable();

@@ -14,8 +14,8 @@
 namespace halvorn::cli {
 
 inline constexpr int kExitSuccess = 0;
-inline constexpr int kExitFailed = 1;     // the action or command failed; message on stderr
-inline constexpr int kExitUsage = 2;      // usage error or unreadable source
+inline constexpr int kExitFailed = 1;  // the action or command failed; message on stderr
+inline constexpr int kExitUsage = 2;   // usage error or unreadable source
 
 using CommandFunction = std::function<int(const std::vector<std::string>& args)>;
 

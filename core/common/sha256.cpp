@@ -18,7 +18,9 @@ Sha256::Sha256() : state_(std::make_unique<State>()) {
     }
 }
 
-Sha256::~Sha256() { EVP_MD_CTX_free(state_->context); }
+Sha256::~Sha256() {
+    EVP_MD_CTX_free(state_->context);
+}
 
 void Sha256::update(ByteView chunk) {
     if (!chunk.empty()) EVP_DigestUpdate(state_->context, chunk.data(), chunk.size());

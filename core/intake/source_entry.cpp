@@ -25,7 +25,9 @@ std::unique_ptr<std::FILE, FileCloser> openReadOnly(const std::filesystem::path&
 
 }  // namespace
 
-bool hasReadableContent(const SourceEntry& entry) { return entry.file.has_value() || entry.bytes.has_value(); }
+bool hasReadableContent(const SourceEntry& entry) {
+    return entry.file.has_value() || entry.bytes.has_value();
+}
 
 void streamEntryContent(const SourceEntry& entry, const std::function<void(ByteView)>& sink, std::size_t chunkSize) {
     if (entry.file) {
