@@ -56,7 +56,7 @@ public:
     std::optional<std::string> startDetached(const RevealCommandSpec& spec) override;
 };
 
-// reveal_in_finder: runs the spec and waits. Fails with "Open folder command
+// reveal_in_finder: runs the reveal command and waits. Fails with "Open folder command
 // failed with status: {status}" or "Open folder command failed: {error}".
 void revealInFinder(const std::filesystem::path& path, ProcessLauncher& launcher,
                     DesktopPlatform platform = currentDesktopPlatform());
