@@ -2,68 +2,11 @@
 
 #include <cstdio>
 
+#include "core/common/utf8.h"
+
 namespace halvorn {
 
 namespace {
-
-// Length of the UTF-8 sequence at text[pos] and its code point; an invalid or
-// truncated sequence counts as one byte with no code point, so bytes from old
-// disks pass through unchanged and are never mistaken for white space.
-struct Utf8Char {
-    std::size_t length = 1;
-    char32_t codePoint = 0;
-    bool valid = false;
-};
-
-Utf8Char decodeAt(std::string_view text, std::size_t pos) {
-    const auto lead = static_cast<unsigned char>(text[pos]);
-    if (lead < 0x80) return {1, lead, true};
-    std::size_t length = 0;
-    char32_t cp = 0;
-    if ((lead & 0xE0) == 0xC0) {
-        length = 2;
-        cp = lead & 0x1F;
-    } else if ((lead & 0xF0) == 0xE0) {
-        length = 3;
-        cp = lead & 0x0F;
-    } else if ((lead & 0xF8) == 0xF0) {
-        length = 4;
-        cp = lead & 0x07;
-    } else {
-        return {};
-    }
-    if (text.size() - pos < length) return {};
-    for (std::size_t i = 1; i < length; ++i) {
-        const auto next = static_cast<unsigned char>(text[pos + i]);
-        if ((next & 0xC0) != 0x80) return {};
-        cp = (cp << 6) | (next & 0x3F);
-    }
-    const bool overlong = (length == 2 && cp < 0x80) || (length == 3 && cp < 0x800) || (length == 4 && cp < 0x10000);
-    if (overlong || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return {};
-    return {length, cp, true};
-}
-
-bool isWhiteSpace(char32_t cp) {
-    switch (cp) {
-        case 0x09:
-        case 0x0A:
-        case 0x0B:
-        case 0x0C:
-        case 0x0D:
-        case 0x20:
-        case 0xA0:
-        case 0x1680:
-        case 0x2028:
-        case 0x2029:
-        case 0x202F:
-        case 0x205F:
-        case 0x3000:
-        case 0xFEFF:
-            return true;
-        default:
-            return cp >= 0x2000 && cp <= 0x200A;
-    }
-}
 
 bool isSeparator(char c) {
     return c == '/' || c == '\\';
@@ -94,7 +37,7 @@ std::string collapseRuns(std::string_view text, Predicate matches, std::string_v
     std::size_t pos = 0;
     bool inRun = false;
     while (pos < text.size()) {
-        const Utf8Char ch = decodeAt(text, pos);
+        const Utf8Char ch = decodeUtf8At(text, pos);
         if (matches(text, pos, ch)) {
             if (!inRun) out += replacement;
             inRun = true;
@@ -109,14 +52,14 @@ std::string collapseRuns(std::string_view text, Predicate matches, std::string_v
 
 bool isTrimmable(const Utf8Char& ch, char byte) {
     if (byte == '.' || byte == '_' || byte == '-') return true;
-    return ch.valid && isWhiteSpace(ch.codePoint);
+    return ch.valid && isUnicodeWhiteSpace(ch.codePoint);
 }
 
 std::string trimEnds(std::string_view text) {
     // Leading: walk forward over trimmable characters.
     std::size_t start = 0;
     while (start < text.size()) {
-        const Utf8Char ch = decodeAt(text, start);
+        const Utf8Char ch = decodeUtf8At(text, start);
         if (!isTrimmable(ch, text[start])) break;
         start += ch.length;
     }
@@ -124,7 +67,7 @@ std::string trimEnds(std::string_view text) {
     std::size_t end = start;
     std::size_t pos = start;
     while (pos < text.size()) {
-        const Utf8Char ch = decodeAt(text, pos);
+        const Utf8Char ch = decodeUtf8At(text, pos);
         pos += ch.length;
         if (!isTrimmable(ch, text[pos - ch.length])) end = pos;
     }
@@ -154,7 +97,8 @@ std::string sanitizePathSegment(std::string_view name) {
     text = collapseRuns(
         text, [](std::string_view t, std::size_t p, const Utf8Char&) { return isForbiddenInName(t[p]); }, "_");
     text = collapseRuns(
-        text, [](std::string_view, std::size_t, const Utf8Char& ch) { return ch.valid && isWhiteSpace(ch.codePoint); },
+        text,
+        [](std::string_view, std::size_t, const Utf8Char& ch) { return ch.valid && isUnicodeWhiteSpace(ch.codePoint); },
         " ");
     text = collapseRuns(
         text, [](std::string_view t, std::size_t p, const Utf8Char&) { return t[p] == '_'; }, "_");
@@ -184,7 +128,7 @@ std::string sanitizeOutputStem(std::string_view stem) {
     if (!text.empty() && text.find_first_not_of('.') == std::string::npos) return "source";
     // Cut at 80 characters, never inside a UTF-8 sequence.
     std::size_t pos = 0;
-    for (int count = 0; count < 80 && pos < text.size(); ++count) pos += decodeAt(text, pos).length;
+    for (int count = 0; count < 80 && pos < text.size(); ++count) pos += decodeUtf8At(text, pos).length;
     text.resize(pos);
     if (text.empty()) return "source";
     return text;
