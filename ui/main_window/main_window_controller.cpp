@@ -450,16 +450,27 @@ void MainWindowController::loadFolderSource(const std::vector<HandedOverFile>& f
         beginSourceLoad(descriptor, isRefresh ? "Refreshing source folder." : "Loading source folder.", isRefresh);
     appendLogLine(sourceSelectedMessage(language_, descriptor));
     const bool recursive = recursiveScan_;
-    services_.runner->run([this, files, recursive, ticket, listingProblems] {
+    readInBackground(
+        ticket,
+        [files, recursive, listingProblems] {
+            ReadSourceResult result = readSourceFiles(files, ReadOptions{.recursive = recursive});
+            result.unreadable.insert(result.unreadable.begin(), listingProblems.begin(), listingProblems.end());
+            return result;
+        },
+        &MainWindowController::finishFolderLoad);
+}
+
+void MainWindowController::readInBackground(LoadTicket ticket, std::function<ReadSourceResult()> read,
+                                            LoadFinisher finish) {
+    services_.runner->run([this, ticket, read = std::move(read), finish] {
         auto result = std::make_shared<ReadSourceResult>();
         std::string error;
         try {
-            *result = readSourceFiles(files, ReadOptions{.recursive = recursive});
-            result->unreadable.insert(result->unreadable.begin(), listingProblems.begin(), listingProblems.end());
+            *result = read();
         } catch (const std::exception& e) {
             error = e.what();
         }
-        post([this, ticket, result, error] { finishFolderLoad(ticket, result, error); });
+        post([this, ticket, result, error, finish] { (this->*finish)(ticket, result, error); });
     });
 }
 
@@ -504,16 +515,9 @@ void MainWindowController::loadImageSource(std::optional<HandedOverFile> image, 
                                               isRefresh ? "Refreshing disk image." : "Loading disk image.", isRefresh);
     image_ = image;
     const HandedOverFile handed = *image;
-    services_.runner->run([this, handed, ticket] {
-        auto result = std::make_shared<ReadSourceResult>();
-        std::string error;
-        try {
-            *result = readSourceFiles({handed}, ReadOptions{.recursive = true});
-        } catch (const std::exception& e) {
-            error = e.what();
-        }
-        post([this, ticket, result, error] { finishImageLoad(ticket, result, error); });
-    });
+    readInBackground(
+        ticket, [handed] { return readSourceFiles({handed}, ReadOptions{.recursive = true}); },
+        &MainWindowController::finishImageLoad);
 }
 
 void MainWindowController::finishImageLoad(LoadTicket ticket, std::shared_ptr<ReadSourceResult> result,

@@ -270,6 +270,11 @@ private:
     void applyLoadedList(ReadSourceResult result);
     void finishFolderLoad(LoadTicket ticket, std::shared_ptr<ReadSourceResult> result, const std::string& error);
     void finishImageLoad(LoadTicket ticket, std::shared_ptr<ReadSourceResult> result, const std::string& error);
+    using LoadFinisher = void (MainWindowController::*)(LoadTicket, std::shared_ptr<ReadSourceResult>,
+                                                        const std::string&);
+    // Runs read on the worker and hands its result, or its failure text, to
+    // finish on the controller's thread.
+    void readInBackground(LoadTicket ticket, std::function<ReadSourceResult()> read, LoadFinisher finish);
     void logUnreadable(const std::vector<UnreadableFile>& unreadable);
     void failLoad(LoadTicket ticket, const std::string& error);
     void logLines(const std::vector<std::string>& messages);

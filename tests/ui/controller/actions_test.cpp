@@ -65,14 +65,7 @@ TEST_F(ControllerTest, BootTimelineStepsThenWelcomesThenPlaysTheSoundOnce) {
 
     // A second main window of the same process stays silent.
     CountingSound second;
-    MainWindowServices services;
-    services.scheduler = &clock;
-    services.clock = &clock;
-    services.settings = &settings;
-    services.dialogs = &dialogs;
-    services.launcher = &launcher;
-    services.runner = &runner;
-    services.clipboard = &clipboard;
+    MainWindowServices services = fixtureServices();
     services.sound = &second;
     MainWindowController other(services);
     other.start();

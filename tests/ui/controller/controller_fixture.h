@@ -108,7 +108,8 @@ protected:
 
     void SetUp() override { detail::clearReadySoundPlayedInProcess(); }
 
-    MainWindowController& make(bool startIt = true) {
+    // The fakes of this fixture as one set of services; a test may swap one out.
+    MainWindowServices fixtureServices() {
         MainWindowServices services;
         services.scheduler = &clock;
         services.clock = &clock;
@@ -126,7 +127,11 @@ protected:
         services.sound = &sound;
         services.browserWindows = browserShell;
         services.systemLanguageTag = "en_US";
-        controller = std::make_unique<MainWindowController>(std::move(services));
+        return services;
+    }
+
+    MainWindowController& make(bool startIt = true) {
+        controller = std::make_unique<MainWindowController>(fixtureServices());
         logTester = std::make_unique<QAbstractItemModelTester>(controller->logModel());
         rowsTester = std::make_unique<QAbstractItemModelTester>(controller->rowsModel());
         countersTester = std::make_unique<QAbstractItemModelTester>(controller->countersModel());

@@ -72,15 +72,8 @@ TEST(JoinFolder, DropsTrailingSeparatorsOnce) {
 TEST_F(ControllerTest, ThreadPoolLoadReportsBackOnTheControllersThread) {
     writeFile(source->path() / "DISK" / "SONG.MID", smallMidi());
     ThreadPoolRunner pool;
-    MainWindowServices services;
-    services.scheduler = &clock;
-    services.clock = &clock;
-    services.settings = &settings;
-    services.dialogs = &dialogs;
-    services.launcher = &launcher;
+    MainWindowServices services = fixtureServices();
     services.runner = &pool;
-    services.clipboard = &clipboard;
-    services.sound = &sound;
     MainWindowController c(services);
     c.loadFolder(QString::fromStdString((source->path() / "DISK").string()));
     pool.waitForDone();
