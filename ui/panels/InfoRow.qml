@@ -1,0 +1,51 @@
+// A label/value row: the label in a fixed upper-case column, the value
+// beside it, cut with an ellipsis on one line or (wrapValue) wrapped,
+// breaking long words anywhere.
+import QtQuick
+import "qrc:/Halvorn/style"
+
+Item {
+    id: row
+
+    property string label
+    property string value
+    property real labelWidth: 93.3
+    property bool wrapValue: false
+    property real fontPixelSize: Style.infoSize
+    property color labelColor: Style.infoLabel
+    property color valueColor: Style.infoValue
+    property string valueFamily: Style.textFamily
+
+    implicitWidth: labelWidth + valueText.implicitWidth
+    implicitHeight: Math.max(20, labelText.implicitHeight, valueText.implicitHeight)
+    Accessible.role: Accessible.StaticText
+    Accessible.name: label
+    Accessible.description: value
+
+    Text {
+        id: labelText
+        width: row.labelWidth
+        text: row.label
+        font.family: Style.textFamily
+        font.pixelSize: row.fontPixelSize
+        font.capitalization: Font.AllUppercase
+        lineHeight: 1.3
+        color: row.labelColor
+        elide: Text.ElideRight
+        maximumLineCount: 1
+    }
+    Text {
+        id: valueText
+        x: row.labelWidth
+        width: Math.max(0, row.width - row.labelWidth)
+        text: row.value
+        font.family: row.valueFamily
+        font.pixelSize: row.fontPixelSize
+        font.weight: Style.infoValueWeight
+        lineHeight: 1.3
+        color: row.valueColor
+        wrapMode: row.wrapValue ? Text.WrapAnywhere : Text.NoWrap
+        elide: row.wrapValue ? Text.ElideNone : Text.ElideRight
+        maximumLineCount: row.wrapValue ? 1000 : 1
+    }
+}

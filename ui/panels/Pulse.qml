@@ -1,0 +1,24 @@
+// The breathing of a lit lamp: a brightness factor that swings 90 % → 115 % →
+// 90 % while running and rests at 100 % otherwise.
+import QtQuick
+import "qrc:/Halvorn/style"
+
+QtObject {
+    id: pulse
+    property bool running: false
+    property int duration: Style.ledPulseGreenMs
+    property real value: 1
+    readonly property bool animating: animation.running
+
+    property SequentialAnimation animation: SequentialAnimation {
+        running: pulse.running
+        loops: Animation.Infinite
+        alwaysRunToEnd: false
+        NumberAnimation { target: pulse; property: "value"; from: Style.pulseLow; to: Style.pulseHigh
+                          duration: pulse.duration / 2; easing.type: Easing.InOutQuad }
+        NumberAnimation { target: pulse; property: "value"; from: Style.pulseHigh; to: Style.pulseLow
+                          duration: pulse.duration / 2; easing.type: Easing.InOutQuad }
+        onStopped: pulse.value = 1
+    }
+    onRunningChanged: if (!running) value = 1
+}
