@@ -233,196 +233,196 @@ PanelFrame {
                 interactive: contentWidth > width
                 ScrollBar.horizontal: ScrollBar { policy: sideways.interactive ? ScrollBar.AsNeeded : ScrollBar.AlwaysOff }
 
-            Rectangle {
-                id: head
-                width: panel.tableWidth
-                height: 32.2
-                color: Style.tableHead
-                Row {
-                    anchors.fill: parent
-                    Repeater {
-                        model: 6
-                        Text {
-                            width: panel.columnWidths[index]
-                            height: head.height
-                            leftPadding: index === 0 ? 10 + 13 + 4 : 8
-                            rightPadding: 6
-                            verticalAlignment: Text.AlignVCenter
-                            text: panel.columnTitles[index]
-                            font.family: Style.textFamily
-                            font.pixelSize: Style.tableHeadSize
-                            font.weight: Style.tableHeadWeight
-                            font.capitalization: Font.AllUppercase
-                            color: Style.tableHeadText
-                            elide: Text.ElideRight
-                        }
-                    }
-                }
-                Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 1; color: Style.panelRule }
-            }
-
-            ListView {
-                id: table
-                objectName: "browserTable"
-                anchors.top: head.bottom
-                width: panel.tableWidth
-                height: sideways.height - head.height
-                clip: true
-                boundsBehavior: Flickable.StopAtBounds
-                model: panel.rows
-                activeFocusOnTab: true
-                keyNavigationEnabled: true
-                Accessible.role: Accessible.Table
-                Accessible.name: panel.title
-                ScrollBar.vertical: ScrollBar {}
-                Keys.onPressed: function(event) {
-                    if ((event.key === Qt.Key_Space || event.key === Qt.Key_Return || event.key === Qt.Key_Enter)
-                            && table.currentItem) {
-                        event.accepted = true
-                        table.currentItem.activate()
-                    }
-                }
-
-                delegate: Item {
-                    id: row
-                    objectName: "row:" + model.id
-                    readonly property string nodeId: model.id
-                    readonly property bool child: depth > 0
-                    readonly property bool folder: model.kind === "folder"
-                    readonly property bool selected: model.selected === true
-                    readonly property bool hasChildren: model.hasChildren === true
-                    readonly property bool hovered: rowArea.containsMouse
-                    readonly property int depth: model.depth || 0
-                    readonly property bool expanded: model.expanded === true
-                    readonly property var cells: [model.name || "", model.kindText || "", model.offsetText || "",
-                                                  model.sizeText || "", model.statusText || "", model.exportText || ""]
-                    readonly property var titles: [model.name || "", model.typeLabel || "", model.offsetTitle || "",
-                                                   model.sizeTitle || "", model.status || "", model.exportTitle || ""]
-                    function activate() { panel.activate(nodeId, hasChildren) }
-                    function columnAt(x) {
-                        let edge = 0
-                        for (let i = 0; i < 6; ++i) {
-                            edge += panel.columnWidths[i]
-                            if (x < edge)
-                                return i
-                        }
-                        return 5
-                    }
-                    width: table.width
-                    height: folder ? 31 : child ? 29 : 32.2
-                    Accessible.role: Accessible.Row
-                    Accessible.name: model.name || ""
-                    Accessible.description: model.rowTitle || ""
-                    Accessible.selected: selected
-                    Accessible.onPressAction: activate()
-                    ToolTip.visible: rowArea.containsMouse
-                    ToolTip.delay: 700
-                    ToolTip.text: {
-                        const cell = titles[columnAt(rowArea.mouseX)]
-                        return cell !== "" ? cell : (model.rowTitle || "")
-                    }
-
-                    Item {
-                        width: parent.width
-                        height: parent.height
-                        y: rowArea.pressed ? 1 : 0
-                        Behavior on y { NumberAnimation { duration: Style.keyMoveMs } }
-
-                        Rectangle {
-                            anchors.fill: parent
-                            color: row.child && !row.folder ? Style.childRowFace : Style.rowFace
-                        }
-                        Rectangle {
-                            anchors.fill: parent
-                            visible: index % 2 === 1 && !row.folder
-                            color: Style.rowAlternate
-                        }
-                        Rectangle {
-                            anchors.fill: parent
-                            visible: row.folder
-                            color: Style.folderRowFace
-                            gradient: Gradient {
-                                orientation: Gradient.Horizontal
-                                GradientStop { position: 0; color: Style.folderRowFadeFrom }
-                                GradientStop { position: 0.58; color: Style.folderRowFadeTo }
-                                GradientStop { position: 1; color: Style.folderRowFace }
+                Rectangle {
+                    id: head
+                    width: panel.tableWidth
+                    height: 32.2
+                    color: Style.tableHead
+                    Row {
+                        anchors.fill: parent
+                        Repeater {
+                            model: 6
+                            Text {
+                                width: panel.columnWidths[index]
+                                height: head.height
+                                leftPadding: index === 0 ? 10 + 13 + 4 : 8
+                                rightPadding: 6
+                                verticalAlignment: Text.AlignVCenter
+                                text: panel.columnTitles[index]
+                                font.family: Style.textFamily
+                                font.pixelSize: Style.tableHeadSize
+                                font.weight: Style.tableHeadWeight
+                                font.capitalization: Font.AllUppercase
+                                color: Style.tableHeadText
+                                elide: Text.ElideRight
                             }
                         }
-                        Rectangle {
-                            anchors.fill: parent
-                            visible: row.selected
-                            color: row.child ? Style.childRowSelected : Style.rowSelected
-                        }
-                        // Pointed at: the hovered key's face, except on a selected child row.
-                        Rectangle {
-                            anchors.fill: parent
-                            opacity: row.hovered && !(row.selected && row.child) ? 0.85 : 0
-                            Behavior on opacity { NumberAnimation { duration: Style.keyFadeMs } }
-                            gradient: Gradient {
-                                GradientStop { position: 0; color: Style.keyHoverFaceTop }
-                                GradientStop { position: 1; color: Style.keyHoverFaceBottom }
-                            }
-                        }
-                        Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 1; color: Style.rowLine }
+                    }
+                    Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 1; color: Style.panelRule }
+                }
 
-                        Row {
-                            anchors.fill: parent
-                            Repeater {
-                                model: 6
-                                Item {
-                                    width: panel.columnWidths[index]
-                                    height: row.height
-                                    Chevron {
-                                        id: chevron
-                                        visible: index === 0
-                                        x: 10 + (row.depth >= 2 ? 34 : row.depth === 1 ? 17 : 0)
-                                        anchors.verticalCenter: parent.verticalCenter
-                                        width: index === 0 ? 13 : 0
-                                        opacity: row.hasChildren ? 1 : 0
-                                        open: row.expanded
-                                        color: cellText.color
-                                    }
-                                    Text {
-                                        id: cellText
-                                        anchors.left: index === 0 ? chevron.right : parent.left
-                                        anchors.leftMargin: index === 0 ? 4 : 8
-                                        anchors.right: parent.right
-                                        anchors.rightMargin: 6
-                                        anchors.verticalCenter: parent.verticalCenter
-                                        text: row.cells[index]
-                                        font.family: Style.textFamily
-                                        font.pixelSize: row.child && !row.folder ? Style.childRowSize : Style.rowSize
-                                        font.weight: row.folder ? Style.folderRowWeight : Font.Normal
-                                        color: row.selected ? Style.rowSelectedText
-                                             : row.hovered ? Style.keyHoverText
-                                             : row.folder ? Style.folderRowText
-                                             : row.child ? Style.childRowText : Style.rowText
-                                        elide: Text.ElideRight
-                                        maximumLineCount: 1
+                ListView {
+                    id: table
+                    objectName: "browserTable"
+                    anchors.top: head.bottom
+                    width: panel.tableWidth
+                    height: sideways.height - head.height
+                    clip: true
+                    boundsBehavior: Flickable.StopAtBounds
+                    model: panel.rows
+                    activeFocusOnTab: true
+                    keyNavigationEnabled: true
+                    Accessible.role: Accessible.Table
+                    Accessible.name: panel.title
+                    ScrollBar.vertical: ScrollBar {}
+                    Keys.onPressed: function(event) {
+                        if ((event.key === Qt.Key_Space || event.key === Qt.Key_Return || event.key === Qt.Key_Enter)
+                                && table.currentItem) {
+                            event.accepted = true
+                            table.currentItem.activate()
+                        }
+                    }
+
+                    delegate: Item {
+                        id: row
+                        objectName: "row:" + model.id
+                        readonly property string nodeId: model.id
+                        readonly property bool child: depth > 0
+                        readonly property bool folder: model.kind === "folder"
+                        readonly property bool selected: model.selected === true
+                        readonly property bool hasChildren: model.hasChildren === true
+                        readonly property bool hovered: rowArea.containsMouse
+                        readonly property int depth: model.depth || 0
+                        readonly property bool expanded: model.expanded === true
+                        readonly property var cells: [model.name || "", model.kindText || "", model.offsetText || "",
+                                                      model.sizeText || "", model.statusText || "", model.exportText || ""]
+                        readonly property var titles: [model.name || "", model.typeLabel || "", model.offsetTitle || "",
+                                                       model.sizeTitle || "", model.status || "", model.exportTitle || ""]
+                        function activate() { panel.activate(nodeId, hasChildren) }
+                        function columnAt(x) {
+                            let edge = 0
+                            for (let i = 0; i < 6; ++i) {
+                                edge += panel.columnWidths[i]
+                                if (x < edge)
+                                    return i
+                            }
+                            return 5
+                        }
+                        width: table.width
+                        height: folder ? 31 : child ? 29 : 32.2
+                        Accessible.role: Accessible.Row
+                        Accessible.name: model.name || ""
+                        Accessible.description: model.rowTitle || ""
+                        Accessible.selected: selected
+                        Accessible.onPressAction: activate()
+                        ToolTip.visible: rowArea.containsMouse
+                        ToolTip.delay: 700
+                        ToolTip.text: {
+                            const cell = titles[columnAt(rowArea.mouseX)]
+                            return cell !== "" ? cell : (model.rowTitle || "")
+                        }
+
+                        Item {
+                            width: parent.width
+                            height: parent.height
+                            y: rowArea.pressed ? 1 : 0
+                            Behavior on y { NumberAnimation { duration: Style.keyMoveMs } }
+
+                            Rectangle {
+                                anchors.fill: parent
+                                color: row.child && !row.folder ? Style.childRowFace : Style.rowFace
+                            }
+                            Rectangle {
+                                anchors.fill: parent
+                                visible: index % 2 === 1 && !row.folder
+                                color: Style.rowAlternate
+                            }
+                            Rectangle {
+                                anchors.fill: parent
+                                visible: row.folder
+                                color: Style.folderRowFace
+                                gradient: Gradient {
+                                    orientation: Gradient.Horizontal
+                                    GradientStop { position: 0; color: Style.folderRowFadeFrom }
+                                    GradientStop { position: 0.58; color: Style.folderRowFadeTo }
+                                    GradientStop { position: 1; color: Style.folderRowFace }
+                                }
+                            }
+                            Rectangle {
+                                anchors.fill: parent
+                                visible: row.selected
+                                color: row.child ? Style.childRowSelected : Style.rowSelected
+                            }
+                            // Pointed at: the hovered key's face, except on a selected child row.
+                            Rectangle {
+                                anchors.fill: parent
+                                opacity: row.hovered && !(row.selected && row.child) ? 0.85 : 0
+                                Behavior on opacity { NumberAnimation { duration: Style.keyFadeMs } }
+                                gradient: Gradient {
+                                    GradientStop { position: 0; color: Style.keyHoverFaceTop }
+                                    GradientStop { position: 1; color: Style.keyHoverFaceBottom }
+                                }
+                            }
+                            Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 1; color: Style.rowLine }
+
+                            Row {
+                                anchors.fill: parent
+                                Repeater {
+                                    model: 6
+                                    Item {
+                                        width: panel.columnWidths[index]
+                                        height: row.height
+                                        Chevron {
+                                            id: chevron
+                                            visible: index === 0
+                                            x: 10 + (row.depth >= 2 ? 34 : row.depth === 1 ? 17 : 0)
+                                            anchors.verticalCenter: parent.verticalCenter
+                                            width: index === 0 ? 13 : 0
+                                            opacity: row.hasChildren ? 1 : 0
+                                            open: row.expanded
+                                            color: cellText.color
+                                        }
+                                        Text {
+                                            id: cellText
+                                            anchors.left: index === 0 ? chevron.right : parent.left
+                                            anchors.leftMargin: index === 0 ? 4 : 8
+                                            anchors.right: parent.right
+                                            anchors.rightMargin: 6
+                                            anchors.verticalCenter: parent.verticalCenter
+                                            text: row.cells[index]
+                                            font.family: Style.textFamily
+                                            font.pixelSize: row.child && !row.folder ? Style.childRowSize : Style.rowSize
+                                            font.weight: row.folder ? Style.folderRowWeight : Font.Normal
+                                            color: row.selected ? Style.rowSelectedText
+                                                 : row.hovered ? Style.keyHoverText
+                                                 : row.folder ? Style.folderRowText
+                                                 : row.child ? Style.childRowText : Style.rowText
+                                            elide: Text.ElideRight
+                                            maximumLineCount: 1
+                                        }
                                     }
                                 }
                             }
+                            Rectangle {
+                                anchors.fill: parent
+                                color: "transparent"
+                                border.width: 1.5
+                                border.color: Style.focusRing
+                                visible: table.activeFocus && table.currentIndex === index
+                            }
                         }
-                        Rectangle {
+                        MouseArea {
+                            id: rowArea
                             anchors.fill: parent
-                            color: "transparent"
-                            border.width: 1.5
-                            border.color: Style.focusRing
-                            visible: table.activeFocus && table.currentIndex === index
-                        }
-                    }
-                    MouseArea {
-                        id: rowArea
-                        anchors.fill: parent
-                        hoverEnabled: true
-                        cursorShape: Qt.PointingHandCursor
-                        onClicked: {
-                            table.currentIndex = index
-                            row.activate()
+                            hoverEnabled: true
+                            cursorShape: Qt.PointingHandCursor
+                            onClicked: {
+                                table.currentIndex = index
+                                row.activate()
+                            }
                         }
                     }
                 }
-            }
 
             }
 

@@ -37,7 +37,7 @@ Item {
     implicitHeight: Math.max(minimumHeight, content.implicitHeight + 10)
     activeFocusOnTab: true
     opacity: enabled ? 1 : Style.keyDisabledOpacity
-    Behavior on opacity { enabled: !Style.reducedMotion; NumberAnimation { duration: Style.keyFadeMs; easing.type: Easing.InOutQuad } }
+    Behavior on opacity { NumberAnimation { duration: Style.keyFadeMs; easing.type: Easing.InOutQuad } }
 
     Accessible.role: Accessible.Button
     Accessible.name: text
