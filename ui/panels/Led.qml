@@ -61,6 +61,16 @@ Item {
             border.width: 1
             border.color: Style.ledOffShade
         }
+        // An unlit lamp still shows its glass dome as a faint reflection.
+        Rectangle {
+            visible: !led.lit
+            x: parent.width * 0.25
+            y: parent.height * 0.18
+            width: parent.width * 0.3
+            height: width
+            radius: width / 2
+            color: Qt.rgba(1, 1, 1, 0.10)
+        }
         Rectangle {
             visible: led.lit
             x: parent.width * 0.22

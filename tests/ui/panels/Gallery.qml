@@ -183,6 +183,40 @@ Rectangle {
         }
     }
 
+    // Keys, LEDs and action keys at twice their size, to judge the bevels.
+    Item {
+        anchors.fill: parent
+        visible: sheet.page === "zoom"
+        Column {
+            x: 20; y: 20
+            scale: 2
+            transformOrigin: Item.TopLeft
+            spacing: 12
+            Row {
+                spacing: 7
+                PanelKey { width: 72; text: "RESCUE"; variant: "page" }
+                PanelKey { width: 72; text: "DATA"; variant: "page"; lit: true }
+                PanelKey { width: 70; text: "RU"; variant: "language"; lit: true; fontPixelSize: Style.languageKeySize; fontWeight: Style.languageKeyWeight; minimumHeight: Style.languageKeyHeight }
+                PanelKey { width: 88; height: 44; text: "Source Folder"; variant: "panel"; wrap: true; iconSource: sheet.icon("folder-open"); fontPixelSize: Style.sourceKeySize }
+                Repeater {
+                    model: ["off", "green", "yellow", "red"]
+                    Item { width: 20; height: 30; Led { anchors.centerIn: parent; ledState: modelData } }
+                }
+            }
+            Row {
+                spacing: 10
+                ActionKey { width: 300; text: "BACKUP DISK"; subText: "Create structured backup folder"; iconSource: sheet.icon("archive"); active: true }
+                ActionKey { width: 300; text: "EXPORT MIDI"; subText: "Copy or convert supported MIDI data"; iconSource: sheet.icon("music"); available: false }
+            }
+            Row {
+                spacing: 10
+                CounterBox { width: 118; label: "Files"; value: "9" }
+                MeterSegments { width: 300; height: 28; litCount: 20 }
+                Chip { text: "Containers 1"; lit: true; iconSource: sheet.icon("shield-check") }
+            }
+        }
+    }
+
     // The browser window's wide layout.
     Item {
         anchors.fill: parent

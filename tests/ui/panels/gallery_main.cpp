@@ -1,5 +1,5 @@
 // Renders the component gallery to a PNG so it can be looked at:
-//   panels_gallery OUT.png [main|wide] [ICON_DIR]
+//   panels_gallery OUT.png [main|wide|zoom] [ICON_DIR]
 // Run it under Xvfb with the xcb platform to see what the OpenGL renderer draws.
 #include <QDir>
 #include <QGuiApplication>
@@ -13,7 +13,7 @@
 int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     if (argc < 2) {
-        std::fprintf(stderr, "usage: panels_gallery OUT.png [main|wide] [ICON_DIR]\n");
+        std::fprintf(stderr, "usage: panels_gallery OUT.png [main|wide|zoom] [ICON_DIR]\n");
         return 2;
     }
     const QString out = QString::fromLocal8Bit(argv[1]);
