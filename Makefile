@@ -12,7 +12,7 @@ build: deps
 	cmake --build --preset dev
 
 run: build
-	./build/dev/host/app/halvorn
+	./build/dev/app/halvorn
 
 # The main window as it opens, rendered under a virtual X display (OpenGL through
 # llvmpipe, so effects show as on a desktop) into build/screenshots/main-window.png.
@@ -20,7 +20,7 @@ run: build
 screenshot: build
 	mkdir -p build/screenshots build/xdg-runtime && chmod 700 build/xdg-runtime
 	XDG_RUNTIME_DIR=$(CURDIR)/build/xdg-runtime QT_QPA_PLATFORM=xcb \
-	  xvfb-run -a -s "-screen 0 1920x1080x24" ./build/dev/host/app/halvorn-screenshot build/screenshots/main-window.png
+	  xvfb-run -a -s "-screen 0 1920x1080x24" ./build/dev/app/halvorn-screenshot build/screenshots/main-window.png
 
 test: deps
 	cmake --preset test

@@ -5,14 +5,15 @@ import QtQuick.Controls
 Rectangle {
     id: root
 
-    property QtObject stage
     // The main window's controller: every state shown and every action run.
     property QtObject controller
+    // The stage's scale for this viewport (the controller's viewport part).
+    readonly property QtObject viewportModel: controller ? controller.viewport : null
     // This window's handle on the shared settings store.
     property QtObject settings
     readonly property string monoFamily: "DejaVu Sans Mono"
-    readonly property real padding: stage ? stage.viewportPadding : 32
-    readonly property real scaleFactor: stage ? stage.appliedScale : 1
+    readonly property real padding: viewportModel ? viewportModel.viewportPadding : 32
+    readonly property real scaleFactor: viewportModel ? viewportModel.appliedScale : 1
     readonly property real boxWidth: 1600 * scaleFactor
     readonly property real boxHeight: 900 * scaleFactor
 
@@ -25,10 +26,10 @@ Rectangle {
     }
 
     Binding {
-        target: root.stage
+        target: root.viewportModel
         property: "viewportSize"
         value: Qt.size(root.width, root.height)
-        when: root.stage !== null
+        when: root.viewportModel !== null
     }
 
     Flickable {
@@ -52,7 +53,6 @@ Rectangle {
 
             Stage {
                 objectName: "stage"
-                model: root.stage
                 controller: root.controller
                 monoFamily: root.monoFamily
                 transformOrigin: Item.TopLeft

@@ -6,11 +6,11 @@ import QtQuick
 Rectangle {
     id: stage
 
-    property QtObject model
     property QtObject controller
     property string monoFamily
 
-    function tr(key) { return model ? model.text(key) : key }
+    // Reading the language makes every text binding follow a language change.
+    function tr(key) { return controller ? (controller.language, controller.text(key)) : key }
 
     // A front-panel key: a label on a dark cap that forwards its press.
     component PanelKey: Rectangle {

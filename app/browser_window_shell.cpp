@@ -1,8 +1,8 @@
-#include "host/app/browser_window_shell.h"
+#include "app/browser_window_shell.h"
 
 #include <stdexcept>
 
-#include "host/app/window_service.h"
+#include "app/window_service.h"
 #include "ui/main_window/main_window_controller.h"
 
 namespace halvorn {

@@ -1,4 +1,4 @@
-#include "host/app/halvorn_application.h"
+#include "app/halvorn_application.h"
 
 #include <QCoreApplication>
 #include <QFont>
@@ -8,11 +8,10 @@
 #include <QQmlEngine>
 #include <QScreen>
 
-#include "host/app/browser_window_shell.h"
+#include "app/browser_window_shell.h"
 #include "ui/main_window/main_window_controller.h"
 #include "ui/main_window/qt_controller_services.h"
 #include "ui/main_window/qt_scheduler.h"
-#include "ui/main_window/stage_model.h"
 #include "ui/settings/qsettings_backend.h"
 #include "ui/settings/settings_channel.h"
 
@@ -108,8 +107,6 @@ std::optional<QString> HalvornApplication::start() {
         if (label == QLatin1String(kMainWindowLabel)) {
             const QString systemLanguage = QLocale::system().uiLanguages().value(0);
             mainSettings_ = settings;
-            stage_ = new StageModel(settings->store(), systemLanguage, &window);
-            properties.insert(QStringLiteral("stage"), QVariant::fromValue(stage_));
             controller_ = makeController(*settings, systemLanguage, window);
             properties.insert(QStringLiteral("controller"), QVariant::fromValue(controller_.data()));
         }
@@ -123,7 +120,6 @@ std::optional<QString> HalvornApplication::start() {
     disconnect(onFailure);
     if (!main) {
         // They went with the view that failed.
-        stage_ = nullptr;
         mainSettings_ = nullptr;
         controller_ = nullptr;
         return failure.isEmpty() ? QStringLiteral("the main window could not be created") : failure;
@@ -133,7 +129,7 @@ std::optional<QString> HalvornApplication::start() {
     connect(windows_.get(), &WindowService::windowDestroyed, this, [](const QString& label) {
         if (label == QLatin1String(kMainWindowLabel)) QCoreApplication::quit();
     });
-    connect(stage_, &StageModel::uiScaleChanged, this, &HalvornApplication::resizeMainWindowToScale);
+    connect(controller_, &MainWindowController::uiScaleChanged, this, &HalvornApplication::resizeMainWindowToScale);
 
     // The first snapshot, the default output folder, then the boot timers.
     controller_->start();
@@ -146,10 +142,10 @@ std::optional<QString> HalvornApplication::start() {
 
 void HalvornApplication::resizeMainWindowToScale() {
     QQuickView* main = windows_ ? windows_->findWindow(QString::fromLatin1(kMainWindowLabel)) : nullptr;
-    if (!main) return;
+    if (!main || !controller_) return;
     const QScreen* screen = main->screen() ? main->screen() : QGuiApplication::primaryScreen();
     const QSize area = screen ? screen->availableGeometry().size() : QSize();
-    const QSize size = stage_->presetWindowSize(area);
+    const QSize size = controller_->viewport()->presetWindowSize(area);
     main->resize(size);
 }
 

@@ -8,7 +8,7 @@
 #include <QTimer>
 #include <iostream>
 
-#include "host/app/halvorn_application.h"
+#include "app/halvorn_application.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {

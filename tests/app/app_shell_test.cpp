@@ -7,8 +7,8 @@
 #include <QTest>
 #include <set>
 
-#include "host/app/halvorn_application.h"
-#include "ui/main_window/stage_model.h"
+#include "app/halvorn_application.h"
+#include "ui/main_window/main_window_controller.h"
 #include "ui/settings/settings_channel.h"
 
 namespace halvorn {
@@ -137,12 +137,13 @@ TEST_F(AppShellTest, StageScalesWithTheWindowAndTheScaleSetting) {
 
     main->resize(864, 514);  // 800 × 450 inside the padding: half the stage
     QCoreApplication::processEvents();
-    EXPECT_DOUBLE_EQ(app->stage()->appliedScale(), 0.5);
+    EXPECT_DOUBLE_EQ(app->controller()->viewport()->appliedScale(), 0.5);
     EXPECT_DOUBLE_EQ(stageItem->scale(), 0.5);
 
-    // A numeric scale ignores the window, is remembered, and resizes the window
-    // to its preset (the offscreen screen is 800 × 600, so the smallest).
-    app->stage()->setUiScale(QStringLiteral("1.5"));
+    // A numeric scale set on the controller ignores the window, is remembered,
+    // and resizes the window to its preset (the offscreen screen is 800 × 600,
+    // so the smallest).
+    app->controller()->setUiScale(QStringLiteral("1.5"));
     QCoreApplication::processEvents();
     EXPECT_DOUBLE_EQ(stageItem->scale(), 1.5);
     EXPECT_EQ(settings->read("halvorn.uiScale"), "1.5");
@@ -177,7 +178,7 @@ TEST(AppShellSettings, BadStoredScaleIsRepairedAtStart) {
     HalvornApplication app(std::move(backend));
     ASSERT_FALSE(app.start().has_value());
     EXPECT_EQ(settings->read("halvorn.uiScale"), "fit");
-    EXPECT_EQ(app.stage()->language(), "ru");
+    EXPECT_EQ(app.controller()->language(), "ru");
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include <functional>
 #include <map>
 
-#include "host/app/app_config.h"
+#include "app/app_config.h"
 
 class QQmlEngine;
 

@@ -1,4 +1,4 @@
-#include "host/app/window_service.h"
+#include "app/window_service.h"
 
 #include <QQmlEngine>
 #include <QQmlError>

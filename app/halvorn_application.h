@@ -9,7 +9,7 @@
 #include <memory>
 #include <optional>
 
-#include "host/app/window_service.h"
+#include "app/window_service.h"
 #include "host/file_services.h"
 #include "host/host_dialogs.h"
 #include "host/reveal.h"
@@ -24,7 +24,6 @@ class QQmlEngine;
 namespace halvorn {
 
 class SettingsChannel;
-class StageModel;
 class WindowServiceBrowserShell;
 
 // What the main window's controller reaches outside the program. A null member
@@ -65,7 +64,6 @@ public:
 
     [[nodiscard]] WindowService& windows() { return *windows_; }
     [[nodiscard]] SharedSettings& settings() { return settings_; }
-    [[nodiscard]] StageModel* stage() const { return stage_; }
     // The main window's handle on the settings store.
     [[nodiscard]] SettingsChannel* mainSettings() const { return mainSettings_; }
     // The main window's controller; null before start() and after the main window is gone.
@@ -90,7 +88,6 @@ private:
     std::unique_ptr<QQmlEngine> engine_;
     std::unique_ptr<WindowService> windows_;
     SettingsChannel* mainSettings_ = nullptr;
-    StageModel* stage_ = nullptr;
     std::unique_ptr<WindowServiceBrowserShell> browserShell_;
     QPointer<MainWindowController> controller_;
 };

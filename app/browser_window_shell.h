@@ -6,7 +6,7 @@
 #include <QMetaObject>
 #include <QString>
 
-#include "host/app/app_config.h"
+#include "app/app_config.h"
 #include "ui/main_window/controller_services.h"
 
 namespace halvorn {

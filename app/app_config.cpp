@@ -1,4 +1,4 @@
-#include "host/app/app_config.h"
+#include "app/app_config.h"
 
 #include "ui/qml/views.h"
 

@@ -5,12 +5,11 @@
 #include <QQuickView>
 #include <QTest>
 
-#include "host/app/browser_window_shell.h"
-#include "host/app/halvorn_application.h"
+#include "app/browser_window_shell.h"
+#include "app/halvorn_application.h"
 #include "ui/main_window/main_window_controller.h"
 #include "ui/main_window/manual_scheduler.h"
 #include "ui/main_window/qt_controller_services.h"
-#include "ui/main_window/stage_model.h"
 #include "ui/settings/settings_channel.h"
 #include "ui/text/source_load_log.h"
 
@@ -140,7 +139,7 @@ TEST_F(ControllerWiringTest, KeysDriveTheControllerAndTheLcdFollows) {
     ASSERT_TRUE(controller->hasSource());
     EXPECT_EQ(controller->sourceKind(), "mock");
     EXPECT_NE(controller->lcdStatus(), "insertDisk");
-    EXPECT_EQ(lcdText(), app->stage()->text(QStringLiteral("lcd.") + controller->lcdStatus()));
+    EXPECT_EQ(lcdText(), controller->text(QStringLiteral("lcd.") + controller->lcdStatus()));
     EXPECT_EQ(lcdText(), "KSEQ EXPERIMENTAL");  // the mock disk holds Kxx files
     EXPECT_EQ(item("sessionLog")->property("count").toInt(), static_cast<int>(controller->logLines().size()));
 
@@ -156,6 +155,19 @@ TEST_F(ControllerWiringTest, KeysDriveTheControllerAndTheLcdFollows) {
     EXPECT_EQ(dialogs.requests[0].kind, "folder");
     EXPECT_EQ(controller->outputFolderPath(), "/home/h11-test/rescue");
     EXPECT_EQ(launcher.started, 0);
+}
+
+TEST_F(ControllerWiringTest, StageTextsFollowTheControllersLanguage) {
+    EXPECT_EQ(lcdText(), "INSERT DISK / SELECT IMAGE");
+    controller->setLanguage(QStringLiteral("ru"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(lcdText(), QString::fromUtf8("ВСТАВЬТЕ ДИСК / ВЫБЕРИТЕ ОБРАЗ"));
+    // A fixed label follows too, not only the texts whose state changed.
+    EXPECT_EQ(item("key.mockDisk")->property("label").toString(),
+              controller->text(QStringLiteral("input.mock")).toUpper());
+    EXPECT_NE(item("key.mockDisk")->property("label").toString(), "MOCK DISK");
+    controller->setLanguage(QStringLiteral("en"));
+    EXPECT_EQ(lcdText(), "INSERT DISK / SELECT IMAGE");
 }
 
 TEST_F(ControllerWiringTest, BrowserWindowLifecycleReachesTheController) {

@@ -5,7 +5,7 @@
 #include <iostream>
 #include <optional>
 
-#include "host/app/halvorn_application.h"
+#include "app/halvorn_application.h"
 
 int main(int argc, char** argv) {
     // Nothing is taken from the command line: Qt sees the program name only.

@@ -1,0 +1,182 @@
+#include "ui/main_window/browser_state.h"
+
+#include <algorithm>
+#include <set>
+#include <stdexcept>
+
+#include "core/analysis/item_tree.h"
+#include "core/common/iso_time.h"
+#include "ui/main_window/browser_snapshot.h"
+#include "ui/main_window/package_actions.h"
+#include "ui/main_window/session_log.h"
+#include "ui/main_window/source_session.h"
+#include "ui/main_window/window_preferences.h"
+#include "ui/settings/remembered_settings.h"
+
+namespace halvorn {
+
+namespace {
+QString qs(const std::string& text) {
+    return QString::fromStdString(text);
+}
+}  // namespace
+
+BrowserState::BrowserState(MainWindowParts& parts)
+    : parts_(parts),
+      rows_({"id", "name", "kind", "depth", "typeLabel", "status", "exportState", "confidence", "hasChildren",
+             "expanded", "selected"}),
+      counters_({"key", "label", "count", "active"}) {
+    updateRows();
+}
+
+void BrowserState::rebuildTree(const std::vector<ScannedFile>& files) {
+    tree_ = buildItemTree(files);
+    updateRows();
+}
+
+void BrowserState::resetForLoad() {
+    if (filter_ != "all") {
+        filter_ = "all";
+        emit changed();
+    }
+    selectedId_.reset();
+    expanded_.clear();
+    // The rows follow with the new source's tree.
+    emit changed();
+}
+
+void BrowserState::setFilter(const std::string& key) {
+    if (key == filter_) return;
+    filter_ = key;
+    updateRows();
+    emit changed();
+}
+
+void BrowserState::select(std::optional<std::string> id) {
+    setSelection(std::move(id), expanded_);
+}
+
+void BrowserState::toggle(const std::string& id) {
+    std::vector<std::string> expanded = expanded_;
+    const auto it = std::find(expanded.begin(), expanded.end(), id);
+    if (it == expanded.end()) {
+        expanded.push_back(id);
+    } else {
+        expanded.erase(it);
+    }
+    setSelection(selectedId_, std::move(expanded));
+}
+
+void BrowserState::setSelection(std::optional<std::string> id, std::vector<std::string> expanded) {
+    if (id == selectedId_ && expanded == expanded_) return;
+    selectedId_ = std::move(id);
+    expanded_ = std::move(expanded);
+    updateRows();
+    emit changed();
+    writeSnapshotIfChanged();
+}
+
+void BrowserState::setDetached(bool detached) {
+    if (detached == detached_) return;
+    detached_ = detached;
+    emit detachedChanged();
+}
+
+void BrowserState::updateRows() {
+    const std::set<std::string> expanded(expanded_.begin(), expanded_.end());
+    QList<QVariantMap> rows;
+    for (const BrowserNode& node : flattenVisible(filterTree(tree_, filter_), expanded)) {
+        rows.push_back({{"id", qs(node.id)},
+                        {"name", qs(node.name)},
+                        {"kind", qs(node.kind)},
+                        {"depth", node.depth},
+                        {"typeLabel", qs(node.typeLabel)},
+                        {"status", qs(node.status)},
+                        {"exportState", qs(node.exportState)},
+                        {"confidence", qs(node.confidence)},
+                        {"hasChildren", !node.children.empty()},
+                        {"expanded", expanded.count(node.id) > 0},
+                        {"selected", selectedId_ && *selectedId_ == node.id}});
+    }
+    rows_.setRows(std::move(rows));
+    QList<QVariantMap> counters;
+    for (const CategoryCounter& counter : categoryCounters(tree_)) {
+        counters.push_back({{"key", qs(counter.key)},
+                            {"label", qs(counter.label)},
+                            {"count", qs(counter.count)},
+                            {"active", counter.key == filter_}});
+    }
+    counters_.setRows(std::move(counters));
+}
+
+void BrowserState::writeSnapshotIfChanged() {
+    const SourceSession& source = *parts_.source;
+    const PackageActions& package = *parts_.package;
+    ContainerBrowserSnapshot snapshot;
+    snapshot.source = source.descriptor();
+    snapshot.files = source.files();
+    snapshot.selectedId = selectedId_;
+    snapshot.expandedIds = expanded_;
+    snapshot.language = parts_.preferences->language();
+    snapshot.currentPackageName = package.packageName();
+    snapshot.currentPackagePath = package.packagePath();
+    // The time of writing is left out of the comparison: only the fields count.
+    std::string content = dumpJsonCompact(toJson(snapshot));
+    if (content == lastSnapshot_) return;
+    lastSnapshot_ = std::move(content);
+    snapshot.savedAt = isoUtcFromMillis(parts_.services->clock->nowMs());
+    writeBrowserSnapshot(*parts_.services->settings, snapshot);
+}
+
+void BrowserState::detach() {
+    lastSnapshot_.clear();  // opening always writes a fresh snapshot
+    writeSnapshotIfChanged();
+    BrowserWindowShell* shell = parts_.services->browserWindows;
+    try {
+        if (!shell) throw std::runtime_error("No window shell is available.");
+        if (shell->exists()) {
+            shell->showAndFocus();
+            setDetached(true);
+            return;
+        }
+        shell->create();
+    } catch (const std::exception& error) {
+        parts_.log->append("Detached browser window failed: " + std::string(error.what()));
+        setDetached(false);
+    }
+}
+
+void BrowserState::windowCreated() {
+    setDetached(true);
+}
+
+void BrowserState::windowDestroyed() {
+    setDetached(false);
+}
+
+void BrowserState::windowFailed(const std::string& error) {
+    parts_.log->append("Detached browser window failed: " + error);
+    setDetached(false);
+}
+
+void BrowserState::dock() {
+    setDetached(false);
+    parts_.preferences->showPage("data");
+    parts_.services->settings->writeText(kBrowserDockEventKey, isoUtcFromMillis(parts_.services->clock->nowMs()));
+    BrowserWindowShell* shell = parts_.services->browserWindows;
+    if (shell) {
+        try {
+            if (shell->exists()) shell->close();
+        } catch (const std::exception&) {
+            // A window that will not close stays open; docking is done all the same.
+        }
+    }
+}
+
+void BrowserState::sharedSettingChanged(const std::string& key) {
+    if (key != kBrowserDockEventKey) return;
+    setDetached(false);
+    parts_.preferences->showPage("data");
+}
+
+}  // namespace halvorn

@@ -1,0 +1,77 @@
+#pragma once
+// The container browser's state as both windows share it: the item tree of the
+// loaded files, the category filter, the selection and the expanded nodes, the
+// rows and counters built from them, whether the browser is detached into its
+// own window, and the snapshot that window reads from the settings store.
+
+#include <QObject>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/analysis/item_tree_records.h"
+#include "core/intake/records.h"
+#include "ui/main_window/list_models.h"
+#include "ui/main_window/main_window_parts.h"
+
+namespace halvorn {
+
+class BrowserState : public QObject {
+    Q_OBJECT
+
+public:
+    explicit BrowserState(MainWindowParts& parts);
+
+    [[nodiscard]] const std::string& filter() const { return filter_; }
+    [[nodiscard]] const std::optional<std::string>& selectedId() const { return selectedId_; }
+    // In the order the ids were expanded.
+    [[nodiscard]] const std::vector<std::string>& expandedIds() const { return expanded_; }
+    [[nodiscard]] bool detached() const { return detached_; }
+    [[nodiscard]] const std::vector<BrowserNode>& itemTree() const { return tree_; }
+    [[nodiscard]] RecordListModel* rows() { return &rows_; }
+    [[nodiscard]] RecordListModel* counters() { return &counters_; }
+
+    // The tree of newly loaded files; the rows follow.
+    void rebuildTree(const std::vector<ScannedFile>& files);
+    // A new load starts unfiltered with nothing selected or expanded.
+    void resetForLoad();
+    void setFilter(const std::string& key);
+    void select(std::optional<std::string> id);
+    void toggle(const std::string& id);
+    // Selects `id` and sets the expanded nodes in one change.
+    void setSelection(std::optional<std::string> id, std::vector<std::string> expanded);
+
+    // Opens the browser window, or shows and focuses the open one.
+    void detach();
+    // Closes the browser window and shows the DATA page.
+    void dock();
+    // From the window shell.
+    void windowCreated();
+    void windowDestroyed();
+    void windowFailed(const std::string& error);
+    // From the shared settings store: `key` was changed by another window.
+    void sharedSettingChanged(const std::string& key);
+
+    // Writes the browser snapshot when one of its fields changed since the last write.
+    void writeSnapshotIfChanged();
+
+signals:
+    void changed();
+    void detachedChanged();
+
+private:
+    void setDetached(bool detached);
+    void updateRows();
+
+    MainWindowParts& parts_;
+    std::vector<BrowserNode> tree_;
+    std::string filter_ = "all";
+    std::optional<std::string> selectedId_;
+    std::vector<std::string> expanded_;
+    bool detached_ = false;
+    RecordListModel rows_;
+    RecordListModel counters_;
+    std::string lastSnapshot_;
+};
+
+}  // namespace halvorn

@@ -1,0 +1,335 @@
+#include "ui/main_window/source_session.h"
+
+#include <QMetaObject>
+#include <algorithm>
+#include <filesystem>
+
+#include "core/analysis/item_tree.h"
+#include "core/intake/mock_disk.h"
+#include "core/package/report_summary.h"
+#include "ui/main_window/activity_tracker.h"
+#include "ui/main_window/browser_state.h"
+#include "ui/main_window/main_window_texts.h"
+#include "ui/main_window/output_folder.h"
+#include "ui/main_window/package_actions.h"
+#include "ui/main_window/panel_display.h"
+#include "ui/main_window/session_log.h"
+#include "ui/main_window/window_preferences.h"
+#include "ui/text/source_load_log.h"
+
+namespace halvorn {
+
+namespace fs = std::filesystem;
+
+namespace {
+std::int64_t toMillis(fs::file_time_type time) {
+    const auto system = std::chrono::file_clock::to_sys(time);
+    return std::chrono::duration_cast<std::chrono::milliseconds>(system.time_since_epoch()).count();
+}
+}  // namespace
+
+SourceSession::SourceSession(MainWindowParts& parts) : parts_(parts) {}
+
+int SourceSession::unsupportedCount() const {
+    return static_cast<int>(
+        std::count_if(files_.begin(), files_.end(), [](const ScannedFile& f) { return f.detection.unsupported; }));
+}
+
+int SourceSession::kxxCount() const {
+    return static_cast<int>(std::count_if(files_.begin(), files_.end(), isKxxFile));
+}
+
+int SourceSession::sequenceLikeCount() const {
+    return static_cast<int>(std::count_if(files_.begin(), files_.end(), isSequenceLike));
+}
+
+void SourceSession::setSource(std::optional<SourceDescriptor> source, std::vector<ScannedFile> files,
+                              std::vector<SourceEntry> entries) {
+    source_ = std::move(source);
+    files_ = std::move(files);
+    entries_ = std::move(entries);
+    fileSummary_ = summarizeFiles(files_);
+    sysexSummary_ = summarizeSysexExport(files_);
+    voiceBankFiles_ = static_cast<int>(std::count_if(files_.begin(), files_.end(), isVoiceBankRouteFile));
+    parts_.browser->rebuildTree(files_);
+    emit changed();
+    parts_.browser->writeSnapshotIfChanged();
+}
+
+// --- loading ----------------------------------------------------------------------
+
+SourceSession::LoadTicket SourceSession::beginLoad(SourceDescriptor descriptor, const std::string& panelMessage,
+                                                   bool isRefresh) {
+    stopMockScan();
+    const int generation = ++generation_;
+    const std::string label = descriptor.label;
+    image_.reset();
+    parts_.package->resetForLoad();
+    parts_.browser->resetForLoad();
+    setSource(std::move(descriptor), {}, {});
+    parts_.display->setPanelProgress({"scan", 0, 0, panelMessage});
+    parts_.display->setLcdStatus("scanningFiles");
+    const ActivityToken token = parts_.activity->startActivity(isRefresh ? "refreshingSource" : "readingSource",
+                                                               std::nullopt, std::nullopt, shortenPath(label));
+    return {generation, token};
+}
+
+void SourceSession::applyLoadedList(ReadSourceResult result) {
+    std::optional<std::string> first;
+    if (!result.files.empty()) first = nodeIdForFile(result.files.front());
+    setSource(source_, std::move(result.files), std::move(result.entries));
+    parts_.browser->setSelection(std::move(first), {});
+    OutputFolder& output = *parts_.output;
+    parts_.display->setLcdStatus(lcdStatusAfterLoad(files_, output.hasFolder()));
+    if (!output.hasFolder()) output.setPromptOpen(true);
+}
+
+void SourceSession::logUnreadable(const std::vector<UnreadableFile>& unreadable) {
+    for (const auto& file : unreadable)
+        parts_.log->append("Unreadable file skipped: " + file.path + " (" + file.reason + ")");
+}
+
+void SourceSession::failLoad(LoadTicket ticket, const std::string& error) {
+    parts_.log->append("Source could not be read: " + error);
+    parts_.display->setPanelProgress({"failed", 0, 0, "Source could not be read."});
+    parts_.display->setLcdStatus("insertDisk");
+    parts_.activity->failActivity(ticket.token, error);
+}
+
+void SourceSession::loadFolder(const std::string& folderPath) {
+    std::vector<UnreadableFile> problems;
+    std::vector<HandedOverFile> files;
+    try {
+        files = gatherFolderFiles(folderPath, problems);
+    } catch (const std::exception& error) {
+        parts_.log->append("Source folder could not be read: " + std::string(error.what()));
+        return;
+    }
+    if (files.empty()) {
+        logUnreadable(problems);
+        return;
+    }
+    // Files the walk could not even list are reported with the load's other unreadable files.
+    loadFolderSource(files, false, std::move(problems));
+}
+
+void SourceSession::loadFolderSource(const std::vector<HandedOverFile>& files, bool isRefresh,
+                                     std::vector<UnreadableFile> listingProblems) {
+    if (files.empty()) return;
+    SourceDescriptor descriptor = describeFolderSource(files);
+    const LoadTicket ticket =
+        beginLoad(descriptor, isRefresh ? "Refreshing source folder." : "Loading source folder.", isRefresh);
+    parts_.log->append(sourceSelectedMessage(parts_.preferences->language(), descriptor));
+    const bool recursive = parts_.preferences->recursiveScan();
+    readInBackground(
+        ticket,
+        [files, recursive, listingProblems] {
+            ReadSourceResult result = readSourceFiles(files, ReadOptions{.recursive = recursive});
+            result.unreadable.insert(result.unreadable.begin(), listingProblems.begin(), listingProblems.end());
+            return result;
+        },
+        &SourceSession::finishFolderLoad);
+}
+
+void SourceSession::readInBackground(LoadTicket ticket, std::function<ReadSourceResult()> read, LoadFinisher finish) {
+    parts_.services->runner->run([this, ticket, read = std::move(read), finish] {
+        auto result = std::make_shared<ReadSourceResult>();
+        std::string error;
+        try {
+            *result = read();
+        } catch (const std::exception& e) {
+            error = e.what();
+        }
+        QMetaObject::invokeMethod(
+            this, [this, ticket, result, error, finish] { (this->*finish)(ticket, result, error); },
+            Qt::QueuedConnection);
+    });
+}
+
+void SourceSession::finishFolderLoad(LoadTicket ticket, std::shared_ptr<ReadSourceResult> result,
+                                     const std::string& error) {
+    if (!isCurrentLoad(ticket.generation)) return;
+    if (!error.empty()) {
+        failLoad(ticket, error);
+        return;
+    }
+    const auto unreadable = result->unreadable;
+    applyLoadedList(std::move(*result));
+    const std::string& language = parts_.preferences->language();
+    SessionLog& log = *parts_.log;
+    log.append(filesDiscoveredMessage(language, files_.size()));
+    log.appendAll(fileClassificationMessages(language, files_));
+    log.appendAll(scanSummaryMessages(language, files_));
+    logUnreadable(unreadable);
+    const auto n = static_cast<std::int64_t>(files_.size());
+    parts_.activity->completeActivity(ticket.token, "sourceReady", {.current = n, .total = n});
+}
+
+void SourceSession::loadImage(const std::string& imagePath) {
+    const fs::path path = fs::absolute(fs::path(imagePath));
+    std::error_code ec;
+    HandedOverFile image;
+    image.name = path.filename().string();
+    image.file = path;
+    const auto size = fs::file_size(path, ec);
+    if (ec) {
+        parts_.log->append("Disk image could not be read: " + ec.message());
+        return;
+    }
+    image.size = static_cast<std::int64_t>(size);
+    const auto modified = fs::last_write_time(path, ec);
+    if (!ec) image.modifiedMs = toMillis(modified);
+    loadImageSource(image, false);
+}
+
+// By value: a refresh hands over the held image, which the load resets first.
+void SourceSession::loadImageSource(std::optional<HandedOverFile> image, bool isRefresh) {
+    if (!image) return;
+    const LoadTicket ticket =
+        beginLoad(describeImageSource(*image), isRefresh ? "Refreshing disk image." : "Loading disk image.", isRefresh);
+    image_ = image;
+    const HandedOverFile handed = *image;
+    readInBackground(
+        ticket, [handed] { return readSourceFiles({handed}, ReadOptions{.recursive = true}); },
+        &SourceSession::finishImageLoad);
+}
+
+void SourceSession::finishImageLoad(LoadTicket ticket, std::shared_ptr<ReadSourceResult> result,
+                                    const std::string& error) {
+    if (!isCurrentLoad(ticket.generation)) return;
+    if (!error.empty()) {
+        failLoad(ticket, error);
+        return;
+    }
+    const auto unreadable = result->unreadable;
+    applyLoadedList(std::move(*result));
+    const std::string& language = parts_.preferences->language();
+    SessionLog& log = *parts_.log;
+    log.append(sourceSelectedMessage(language, *source_));
+    log.append(filesDiscoveredMessage(language, files_.size()));
+    log.appendAll(fileClassificationMessages(language, files_));
+    logUnreadable(unreadable);
+    const auto n = static_cast<std::int64_t>(files_.size());
+    parts_.activity->completeActivity(ticket.token, "sourceReady", {.current = n, .total = n});
+}
+
+void SourceSession::loadMockSource(bool isRefresh) {
+    std::vector<ScannedFile> list = makeMockFiles();
+    const LoadTicket ticket =
+        beginLoad(describeMockSource(), isRefresh ? "Refreshing mock source." : "Loading mock disk.", isRefresh);
+    ReadSourceResult result;
+    result.entries = makeMockEntries(list);
+    result.files = std::move(list);
+    applyLoadedList(std::move(result));
+    parts_.display->setPanelProgress(
+        {"idle", 0, kMockScanSteps, "Mock disk ready. Click SCAN DISK to test the meter."});
+    const std::string& language = parts_.preferences->language();
+    SessionLog& log = *parts_.log;
+    log.append(sourceSelectedMessage(language, *source_));
+    log.append(filesDiscoveredMessage(language, files_.size()));
+    log.appendAll(fileClassificationMessages(language, files_));
+    const auto n = static_cast<std::int64_t>(files_.size());
+    parts_.activity->completeActivity(ticket.token, "sourceReady", {.current = n, .total = n});
+}
+
+void SourceSession::refresh() {
+    const auto refuse = [this](std::string_view message) {
+        parts_.log->append(message);
+        parts_.display->setLcdStatus("insertDisk");
+        parts_.activity->flashCompletion("selectSourceFirst");
+    };
+    if (!source_) {
+        refuse("Please select source first.");
+    } else if (source_->kind == "mock") {
+        loadMockSource(true);
+    } else if (source_->kind == "image") {
+        if (!image_) {
+            refuse(
+                "Current image source cannot be refreshed because its file handle is unavailable. Select the image "
+                "again.");
+        } else {
+            loadImageSource(image_, true);
+        }
+    } else {
+        // Only what the previous load kept is read again: the refresh never
+        // brings back files that were filtered out.
+        std::vector<HandedOverFile> handles;
+        for (const auto& entry : entries_) {
+            if (!entry.file) continue;
+            HandedOverFile handed;
+            handed.relativePath = entry.scanned.path;
+            handed.name = entry.scanned.name;
+            handed.size = entry.scanned.size;
+            std::error_code ec;
+            const auto modified = fs::last_write_time(*entry.file, ec);
+            handed.modifiedMs = ec ? 0 : toMillis(modified);
+            handed.file = *entry.file;
+            handles.push_back(std::move(handed));
+        }
+        if (handles.empty()) {
+            refuse(
+                "Current folder source cannot be refreshed because its file handles are unavailable. Select the "
+                "source folder again.");
+        } else {
+            loadFolderSource(handles, true);
+        }
+    }
+}
+
+// --- scan ---------------------------------------------------------------------------
+
+void SourceSession::scan() {
+    stopMockScan();
+    SessionLog& log = *parts_.log;
+    PanelDisplay& display = *parts_.display;
+    if (!canUseSource()) {
+        log.append("No source selected. Use folder, image, or mock mode.");
+        display.setLcdStatus("insertDisk");
+        return;
+    }
+    const std::string& language = parts_.preferences->language();
+    const auto n = static_cast<std::int64_t>(files_.size());
+    log.appendKey("log.scanStarted");
+    log.appendKey("log.scanningFiles", {{"count", n}});
+    const ActivityToken token = parts_.activity->startActivity("scanningDisk", 0, n);
+    display.setLcdStatus("scanningFiles");
+    display.setPanelProgress({"scan", 0, n, parts_.preferences->text("log.scanningFiles", {{"count", n}})});
+    log.appendAll(fileClassificationMessages(language, files_));
+    log.appendAll(scanSummaryMessages(language, files_));
+    display.setPanelProgress({"complete", n, n, "Scan complete."});
+    display.setLcdStatus(unsupportedCount() > 0 ? "unsupportedFormat"
+                                                : lcdStatusAfterLoad(files_, parts_.output->hasFolder()));
+    parts_.activity->completeActivity(token, "scanComplete", {.current = n, .total = n});
+}
+
+void SourceSession::stopMockScan() {
+    if (mockTimer_ == 0) return;
+    parts_.services->scheduler->cancel(mockTimer_);
+    mockTimer_ = 0;
+}
+
+void SourceSession::runMockScan() {
+    stopMockScan();
+    mockStep_ = 0;
+    mockToken_ = parts_.activity->startActivity("scanningDisk", 0, kMockScanSteps);
+    parts_.log->append("Mock scan started. Progress meter test sequence is safe and uses synthetic data only.");
+    parts_.display->setLcdStatus("scanningFiles");
+    parts_.display->setPanelProgress({"scan", 0, kMockScanSteps, "Scanning mock disk..."});
+    mockTimer_ = parts_.services->scheduler->repeat(kMockScanInterval, [this] { mockScanTick(); });
+}
+
+void SourceSession::mockScanTick() {
+    ++mockStep_;
+    const std::string message = mockScanMessage(mockStep_, kMockScanSteps);
+    parts_.display->setPanelProgress(
+        {mockStep_ >= kMockScanSteps ? "complete" : "scan", mockStep_, kMockScanSteps, message});
+    parts_.activity->updateActivity(mockToken_, {.current = mockStep_, .total = kMockScanSteps, .detail = message});
+    if (mockStep_ < kMockScanSteps) return;
+    stopMockScan();
+    parts_.display->setLcdStatus(parts_.output->hasFolder() ? "sourceSelected" : "chooseSaveLocation");
+    parts_.activity->completeActivity(mockToken_, "scanComplete", {.current = kMockScanSteps, .total = kMockScanSteps});
+    parts_.log->append("Mock scan complete: " + std::to_string(files_.size()) +
+                       " synthetic files classified. Progress meter reached 100%.");
+}
+
+}  // namespace halvorn

@@ -1,0 +1,102 @@
+#pragma once
+// The source the main window works on: loading a folder, a disk image or the
+// mock disk (read on the worker, answered on this object's thread), refreshing
+// it, scanning it, and the mock scan's meter test. Every load gets the next
+// source-load generation; an answer from an older load is dropped.
+
+#include <QObject>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/intake/records.h"
+#include "core/intake/source_intake.h"
+#include "core/package/report_records.h"
+#include "ui/main_window/main_window_parts.h"
+#include "ui/main_window/progress_state.h"
+
+namespace halvorn {
+
+inline constexpr int kMockScanSteps = 48;
+inline constexpr std::chrono::milliseconds kMockScanInterval{125};
+
+class SourceSession : public QObject {
+    Q_OBJECT
+
+public:
+    explicit SourceSession(MainWindowParts& parts);
+
+    [[nodiscard]] bool hasSource() const { return source_.has_value(); }
+    [[nodiscard]] const std::optional<SourceDescriptor>& descriptor() const { return source_; }
+    [[nodiscard]] const std::vector<ScannedFile>& files() const { return files_; }
+    [[nodiscard]] const std::vector<SourceEntry>& entries() const { return entries_; }
+    // The image file of an image source, kept for a refresh and for the raw image of a back-up.
+    [[nodiscard]] const std::optional<HandedOverFile>& image() const { return image_; }
+    [[nodiscard]] int generation() const { return generation_; }
+    [[nodiscard]] bool canUseSource() const { return source_ && !files_.empty(); }
+    [[nodiscard]] const FileSummary& fileSummary() const { return fileSummary_; }
+    [[nodiscard]] const SysexExportSummary& sysexSummary() const { return sysexSummary_; }
+    [[nodiscard]] bool canRunSysexExport() const { return sysexSummary_.canExport || voiceBankFiles_ > 0; }
+    [[nodiscard]] int voiceBankFiles() const { return voiceBankFiles_; }
+    [[nodiscard]] int unsupportedCount() const;
+    [[nodiscard]] int kxxCount() const;
+    [[nodiscard]] int sequenceLikeCount() const;
+
+    // The folder and image pickers hand over a path; a folder is listed here
+    // (names and sizes only) and read on the worker.
+    void loadFolder(const std::string& folderPath);
+    void loadImage(const std::string& imagePath);
+    // `listingProblems`: files the folder walk could not list, logged with the load.
+    void loadFolderSource(const std::vector<HandedOverFile>& files, bool isRefresh,
+                          std::vector<UnreadableFile> listingProblems = {});
+    void loadImageSource(std::optional<HandedOverFile> image, bool isRefresh);
+    void loadMockSource(bool isRefresh);
+    void refresh();
+    void scan();
+    void runMockScan();
+    void stopMockScan();
+
+signals:
+    void changed();
+
+private:
+    struct LoadTicket {
+        int generation = 0;
+        ActivityToken token = 0;
+    };
+    using LoadFinisher = void (SourceSession::*)(LoadTicket, std::shared_ptr<ReadSourceResult>, const std::string&);
+
+    LoadTicket beginLoad(SourceDescriptor descriptor, const std::string& panelMessage, bool isRefresh);
+    [[nodiscard]] bool isCurrentLoad(int generation) const { return generation == generation_; }
+    void setSource(std::optional<SourceDescriptor> source, std::vector<ScannedFile> files,
+                   std::vector<SourceEntry> entries);
+    void applyLoadedList(ReadSourceResult result);
+    // Runs read on the worker and hands its result, or its failure text, to
+    // finish on this object's thread.
+    void readInBackground(LoadTicket ticket, std::function<ReadSourceResult()> read, LoadFinisher finish);
+    void finishFolderLoad(LoadTicket ticket, std::shared_ptr<ReadSourceResult> result, const std::string& error);
+    void finishImageLoad(LoadTicket ticket, std::shared_ptr<ReadSourceResult> result, const std::string& error);
+    void failLoad(LoadTicket ticket, const std::string& error);
+    void logUnreadable(const std::vector<UnreadableFile>& unreadable);
+    void mockScanTick();
+
+    MainWindowParts& parts_;
+    std::optional<SourceDescriptor> source_;
+    std::vector<ScannedFile> files_;
+    std::vector<SourceEntry> entries_;
+    std::optional<HandedOverFile> image_;
+    int generation_ = 0;
+    TimerId mockTimer_ = 0;
+    int mockStep_ = 0;
+    ActivityToken mockToken_ = 0;
+
+    // Derived from files_, recomputed when they change.
+    FileSummary fileSummary_;
+    SysexExportSummary sysexSummary_;
+    int voiceBankFiles_ = 0;
+};
+
+}  // namespace halvorn
