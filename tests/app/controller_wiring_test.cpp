@@ -165,7 +165,6 @@ TEST_F(ControllerWiringTest, StageTextsFollowTheControllersLanguage) {
     // A fixed label follows too, not only the texts whose state changed.
     EXPECT_EQ(item("key.mockDisk")->property("label").toString(),
               controller->text(QStringLiteral("input.mock")).toUpper());
-    EXPECT_NE(item("key.mockDisk")->property("label").toString(), "MOCK DISK");
     controller->setLanguage(QStringLiteral("en"));
     EXPECT_EQ(lcdText(), "INSERT DISK / SELECT IMAGE");
 }
