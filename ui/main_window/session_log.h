@@ -15,8 +15,6 @@
 namespace halvorn {
 
 inline constexpr std::chrono::milliseconds kLogCopiedDuration{1200};
-// The fixed stamp of the two opening lines of every new log.
-inline constexpr std::string_view kOpeningLogStamp = "[00:31:36]";
 
 class SessionLog : public QObject {
     Q_OBJECT
