@@ -1,4 +1,4 @@
-// halvorn-cli backup SOURCE --out DIR [--mode file|file-plus-raw]: one back-up
+// halvorn-cli backup SOURCE [--inside] --out DIR [--mode file|file-plus-raw]: one back-up
 // package below DIR, its path on stdout.
 
 #include <iostream>
@@ -11,7 +11,7 @@ namespace halvorn::cli {
 
 namespace {
 
-constexpr const char* kUsage = "backup SOURCE --out DIR [--mode file|file-plus-raw]";
+constexpr const char* kUsage = "backup SOURCE [--inside] --out DIR [--mode file|file-plus-raw]";
 
 int fail(const std::string& message) {
     std::cerr << "halvorn-cli: backup: " << message << "\n";
@@ -19,7 +19,7 @@ int fail(const std::string& message) {
 }
 
 int runBackup(const std::vector<std::string>& args) {
-    const auto line = parseCommandLine("backup", kUsage, args, {}, {"--out", "--mode"});
+    const auto line = parseCommandLine("backup", kUsage, args, {kInsideFlag}, {"--out", "--mode"});
     if (!line) return kExitUsage;
     const auto out = line->option("--out");
     const std::string mode = line->option("--mode").value_or("file");
@@ -31,13 +31,17 @@ int runBackup(const std::vector<std::string>& args) {
     }
     const auto source = sourceArgument("backup", kUsage, *line);
     if (!source) return kExitUsage;
-    const auto loaded = loadSource(*source);
+    const auto loaded = loadSource(*source, true, line->has(kInsideFlag));
     if (!loaded) return kExitUsage;
 
     host::ExportPackageArgs exportArgs;
     exportArgs.action = kActionBackup;
     exportArgs.parentDestination = *out;
     if (loaded->descriptor.kind == "image" && !loaded->entries.empty()) exportArgs.imageFile = loaded->entries.front();
+    if (loaded->containingImage) {
+        exportArgs.containingImage = loaded->containingImage;
+        exportArgs.imageFile = loaded->containingImage;
+    }
     exportArgs.mode = mode;
     ExportResult result;
     const int status = runPackageExport("backup", *loaded, std::move(exportArgs), result);

@@ -1,4 +1,4 @@
-// halvorn-cli export-midi SOURCE --out DIR: one MIDI export package below DIR,
+// halvorn-cli export-midi SOURCE [--inside] --out DIR: one MIDI export package below DIR,
 // its path on stdout.
 
 #include <iostream>
@@ -11,10 +11,10 @@ namespace halvorn::cli {
 
 namespace {
 
-constexpr const char* kUsage = "export-midi SOURCE --out DIR";
+constexpr const char* kUsage = "export-midi SOURCE [--inside] --out DIR";
 
 int runExportMidi(const std::vector<std::string>& args) {
-    const auto line = parseCommandLine("export-midi", kUsage, args, {}, {"--out"});
+    const auto line = parseCommandLine("export-midi", kUsage, args, {kInsideFlag}, {"--out"});
     if (!line) return kExitUsage;
     const auto out = line->option("--out");
     if (!out || out->empty()) {
@@ -23,7 +23,7 @@ int runExportMidi(const std::vector<std::string>& args) {
     }
     const auto source = sourceArgument("export-midi", kUsage, *line);
     if (!source) return kExitUsage;
-    const auto loaded = loadSource(*source);
+    const auto loaded = loadSource(*source, true, line->has(kInsideFlag));
     if (!loaded) return kExitUsage;
 
     host::ExportPackageArgs exportArgs;

@@ -1,4 +1,4 @@
-// halvorn-cli export-sysex SOURCE --out DIR: one voice SysEx export package below
+// halvorn-cli export-sysex SOURCE [--inside] --out DIR: one voice SysEx export package below
 // DIR, its path on stdout.
 
 #include <iostream>
@@ -11,10 +11,10 @@ namespace halvorn::cli {
 
 namespace {
 
-constexpr const char* kUsage = "export-sysex SOURCE --out DIR";
+constexpr const char* kUsage = "export-sysex SOURCE [--inside] --out DIR";
 
 int runExportSysex(const std::vector<std::string>& args) {
-    const auto line = parseCommandLine("export-sysex", kUsage, args, {}, {"--out"});
+    const auto line = parseCommandLine("export-sysex", kUsage, args, {kInsideFlag}, {"--out"});
     if (!line) return kExitUsage;
     const auto out = line->option("--out");
     if (!out || out->empty()) {
@@ -23,7 +23,7 @@ int runExportSysex(const std::vector<std::string>& args) {
     }
     const auto source = sourceArgument("export-sysex", kUsage, *line);
     if (!source) return kExitUsage;
-    const auto loaded = loadSource(*source);
+    const auto loaded = loadSource(*source, true, line->has(kInsideFlag));
     if (!loaded) return kExitUsage;
 
     host::ExportPackageArgs exportArgs;

@@ -1,4 +1,4 @@
-// halvorn-cli files SOURCE [--top-level] [--json]: read and classify a source.
+// halvorn-cli files SOURCE [--inside] [--top-level] [--json]: read and classify a source.
 
 #include <algorithm>
 #include <atomic>
@@ -13,7 +13,7 @@ namespace halvorn::cli {
 
 namespace {
 
-constexpr const char* kUsage = "files SOURCE [--top-level] [--json]";
+constexpr const char* kUsage = "files SOURCE [--inside] [--top-level] [--json]";
 
 // A dumped value placed at a deeper level: every line after the first gets the
 // prefix. JSON strings never hold a raw line feed, so this cannot touch content.
@@ -28,11 +28,11 @@ std::string nested(const std::string& text, const std::string& prefix) {
 }
 
 int runFiles(const std::vector<std::string>& args) {
-    const auto line = parseCommandLine("files", kUsage, args, {"--top-level", "--json"});
+    const auto line = parseCommandLine("files", kUsage, args, {"--top-level", "--json", kInsideFlag});
     if (!line) return kExitUsage;
     const auto source = sourceArgument("files", kUsage, *line);
     if (!source) return kExitUsage;
-    const auto loaded = loadSource(*source, !line->has("--top-level"));
+    const auto loaded = loadSource(*source, !line->has("--top-level"), line->has(kInsideFlag));
     if (!loaded) return kExitUsage;
 
     if (line->has("--json")) {

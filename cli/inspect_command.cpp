@@ -1,5 +1,7 @@
-// halvorn-cli inspect FILE [--json]: everything the program can say about one file.
+// halvorn-cli inspect FILE [--inside] [--json]: everything the program can say about
+// one file; with --inside, the MS-DOS file system of a disk image.
 
+#include <cstdio>
 #include <filesystem>
 #include <iostream>
 #include <sstream>
@@ -8,14 +10,16 @@
 #include "cli/source_loading.h"
 #include "core/common/errors.h"
 #include "core/common/json.h"
+#include "core/image/fat_volume.h"
 #include "core/intake/file_scan.h"
+#include "core/intake/image_contents.h"
 #include "core/intake/source_entry.h"
 
 namespace halvorn::cli {
 
 namespace {
 
-constexpr const char* kUsage = "inspect FILE [--json]";
+constexpr const char* kUsage = "inspect FILE [--inside] [--json]";
 constexpr std::size_t kBlocksShown = 12;
 
 std::string describeFile(const ScannedFile& file) {
@@ -47,14 +51,79 @@ std::string describeFile(const ScannedFile& file) {
     return out.str();
 }
 
+std::string plural(std::uint64_t count, const char* one, const char* many) {
+    return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+std::string describeVolume(const std::string& image, const FatVolume& volume) {
+    const FatGeometry& g = volume.geometry;
+    char media[3];
+    std::snprintf(media, sizeof media, "%02X", g.mediaByte);
+    std::ostringstream out;
+    out << "Image:       " << image << "\n";
+    out << "File system: " << volume.fatType;
+    if (volume.label) out << ", label " << *volume.label;
+    if (volume.serialNumber) out << ", serial " << formatVolumeSerial(*volume.serialNumber);
+    if (!volume.oemName.empty()) out << ", formatted by " << volume.oemName;
+    out << "\n";
+    out << "Geometry:    " << g.totalSectors << " sectors of " << g.bytesPerSector << " bytes, " << g.sectorsPerTrack
+        << " per track, " << plural(g.heads, "head", "heads") << ", media byte " << media << "\n";
+    out << "Layout:      " << plural(g.reservedSectors, "reserved sector", "reserved sectors") << ", "
+        << plural(g.fatCount, "FAT", "FATs") << " of " << plural(g.sectorsPerFat, "sector", "sectors") << ", "
+        << g.rootEntries << " root entries\n";
+    out << "Clusters:    " << g.clusterCount << " of " << g.clusterBytes << " bytes; " << volume.freeClusters
+        << " free (" << volume.freeBytes << " bytes), " << volume.badClusters << " bad, " << volume.lostClusters
+        << " lost\n";
+    out << "Folders:     " << volume.folders.size() << "\n";
+    out << "Files:       " << volume.files.size() << " (" << damagedFileCount(volume) << " damaged)\n";
+    for (const auto& problem : volume.problems) out << "Problem:     " << problem << "\n";
+    for (const auto& file : volume.files) {
+        out << "  " << file.path << "  " << file.declaredSize << " bytes";
+        if (file.modified) out << "  " << formatDosTimestamp(*file.modified);
+        if (file.damage) out << "  " << *file.damage << " (" << file.readableSize << " bytes readable)";
+        out << "\n";
+    }
+    return out.str();
+}
+
+// The file-system summary, or nothing after a line on stderr when the image
+// holds none (the file is then inspected as a whole, as without --inside).
+std::optional<int> inspectInside(const std::filesystem::path& path, bool json) {
+    FatReadResult read;
+    try {
+        read = readImageFileSystem(path);
+    } catch (const std::exception& error) {
+        std::cerr << "halvorn-cli: cannot read " << path.string() << ": " << error.what() << "\n";
+        return kExitUsage;
+    }
+    if (!read.volume) {
+        std::cerr << "halvorn-cli: " << path.string() << ": " << read.reason
+                  << " The image is inspected as one file.\n";
+        return std::nullopt;
+    }
+    if (json) {
+        Json out;
+        out["image"] = path.filename().string();
+        out["fileSystem"] = toJson(*read.volume);
+        std::cout << dumpJson(out) << "\n";
+    } else {
+        std::cout << describeVolume(path.filename().string(), *read.volume);
+    }
+    std::cout.flush();
+    return std::cout ? kExitSuccess : kExitFailed;
+}
+
 int runInspect(const std::vector<std::string>& args) {
-    const auto line = parseCommandLine("inspect", kUsage, args, {"--json"});
+    const auto line = parseCommandLine("inspect", kUsage, args, {"--json", kInsideFlag});
     if (!line) return kExitUsage;
     if (line->positionals.size() != 1 || line->has(kMockSourceArgument)) {
         std::cerr << "halvorn-cli: inspect: exactly one FILE is expected\nUsage: halvorn-cli " << kUsage << "\n";
         return kExitUsage;
     }
     const std::filesystem::path path(line->positionals.front());
+    if (line->has(kInsideFlag)) {
+        if (const auto status = inspectInside(path, line->has("--json"))) return *status;
+    }
 
     ScannedFile file;
     Bytes content;

@@ -1,4 +1,4 @@
-// halvorn-cli report SOURCE [--json]: the main window's report for a source,
+// halvorn-cli report SOURCE [--inside] [--json]: the main window's report for a source,
 // without writing a package.
 
 #include <iostream>
@@ -12,14 +12,14 @@ namespace halvorn::cli {
 
 namespace {
 
-constexpr const char* kUsage = "report SOURCE [--json]";
+constexpr const char* kUsage = "report SOURCE [--inside] [--json]";
 
 int runReport(const std::vector<std::string>& args) {
-    const auto line = parseCommandLine("report", kUsage, args, {"--json"});
+    const auto line = parseCommandLine("report", kUsage, args, {"--json", kInsideFlag});
     if (!line) return kExitUsage;
     const auto source = sourceArgument("report", kUsage, *line);
     if (!source) return kExitUsage;
-    const auto loaded = loadSource(*source);
+    const auto loaded = loadSource(*source, true, line->has(kInsideFlag));
     if (!loaded) return kExitUsage;
 
     const DiskReport report = mainWindowReport(loaded->descriptor, loaded->files, std::nullopt);

@@ -6,6 +6,7 @@
 #include <iostream>
 
 #include "core/common/errors.h"
+#include "core/intake/image_contents.h"
 
 namespace halvorn::cli {
 
@@ -15,6 +16,9 @@ void usageError(const std::string& command, const std::string& usage, const std:
     std::cerr << "halvorn-cli: " << command << ": " << message << "\n"
               << "Usage: halvorn-cli " << usage << "\n";
 }
+
+// --inside given with a source that is no image file.
+struct UsageError {};
 
 ScanProgress progressBar() {
     if (isatty(STDERR_FILENO) == 0) return {};
@@ -83,26 +87,47 @@ std::optional<std::string> sourceArgument(const std::string& command, const std:
     return std::nullopt;
 }
 
-std::optional<LoadedSource> loadSource(const std::string& source, bool recursive) {
+std::optional<LoadedSource> loadSource(const std::string& source, bool recursive, bool inside) {
     ReadSourceResult result;
+    std::optional<SourceEntry> containingImage;
+    std::optional<FatVolume> volume;
     ReadOptions options;
     options.recursive = recursive;
     options.progress = progressBar();
     bool image = false;
     try {
         if (source == kMockSourceArgument) {
+            if (inside) throw UsageError();
             result = readMockSource();
         } else {
             std::error_code ec;
             const auto status = std::filesystem::status(source, ec);
             if (ec) throw FileSystemError(ec.message());
             if (std::filesystem::is_directory(status)) {
+                if (inside) throw UsageError();
                 result = readFolderSource(source, options);
             } else {
                 image = true;
-                result = readImageSource(source, options);
+                bool whole = true;
+                if (inside) {
+                    ImageContentsResult contents = readImageContentsSource(source, options);
+                    if (contents.volume) {
+                        whole = false;
+                        result = std::move(contents.source);
+                        containingImage = std::move(contents.image);
+                        volume = std::move(contents.volume);
+                    } else {
+                        std::cerr << "halvorn-cli: " << source << ": " << contents.noFileSystemReason
+                                  << " The image is read as one file.\n";
+                    }
+                }
+                if (whole) result = readImageSource(source, options);
             }
         }
+    } catch (const UsageError&) {
+        std::cerr << "halvorn-cli: " << kInsideFlag << " reads the files inside a disk image file, not " << source
+                  << "\n";
+        return std::nullopt;
     } catch (const std::exception& error) {
         std::cerr << "halvorn-cli: cannot read source " << source << ": " << error.what() << "\n";
         return std::nullopt;
@@ -110,9 +135,12 @@ std::optional<LoadedSource> loadSource(const std::string& source, bool recursive
     for (const auto& file : result.unreadable) {
         std::cerr << "halvorn-cli: cannot read " << file.path << ": " << file.reason << "\n";
     }
+    for (const auto& file : result.files) {
+        if (file.damage) std::cerr << "halvorn-cli: " << file.path << ": " << *file.damage << "\n";
+    }
     if (image && !result.unreadable.empty()) return std::nullopt;
-    return LoadedSource{std::move(result.descriptor), std::move(result.files), std::move(result.entries),
-                        std::move(result.unreadable)};
+    return LoadedSource{std::move(result.descriptor), std::move(result.files),    std::move(result.entries),
+                        std::move(result.unreadable), std::move(containingImage), std::move(volume)};
 }
 
 }  // namespace halvorn::cli

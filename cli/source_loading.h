@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/image/fat_volume.h"
 #include "core/intake/records.h"
 #include "core/intake/source_intake.h"
 
@@ -41,11 +42,16 @@ std::optional<CommandLine> parseCommandLine(const std::string& command, const st
 std::optional<std::string> sourceArgument(const std::string& command, const std::string& usage,
                                           const CommandLine& line);
 
+inline constexpr const char* kInsideFlag = "--inside";
+
 struct LoadedSource {
     SourceDescriptor descriptor;
     std::vector<ScannedFile> files;    // in path order
     std::vector<SourceEntry> entries;  // entries[i].scanned is files[i]
     std::vector<UnreadableFile> unreadable;
+    // With --inside and a file system in the image: the image itself and its file system.
+    std::optional<SourceEntry> containingImage;
+    std::optional<FatVolume> volume;
 };
 
 // Reads SOURCE ("--mock", a folder or an image file). Each unreadable file of a
@@ -54,6 +60,9 @@ struct LoadedSource {
 // itself is missing or unreadable (an image counts as unreadable when its one
 // file is): the command then returns kExitUsage. A progress bar goes to stderr
 // only when stderr is a terminal.
-std::optional<LoadedSource> loadSource(const std::string& source, bool recursive = true);
+// With `inside` an image file's source is the files of its MS-DOS file system;
+// an image without one is read whole as usual, after a line on stderr saying
+// why. `inside` with a folder or the mock disk is a usage error.
+std::optional<LoadedSource> loadSource(const std::string& source, bool recursive = true, bool inside = false);
 
 }  // namespace halvorn::cli

@@ -14,6 +14,7 @@ ExportResult exportPackage(const ExportPackageArgs& args, DiskReport& report) {
     request.backupFolderName = info.package_name;
     request.sourceFiles = args.sourceFiles;
     request.imageFile = args.imageFile;
+    request.containingImage = args.containingImage;
     request.mode = args.mode;
     request.report = report;
     request.sessionLog = args.sessionLog;

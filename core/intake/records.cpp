@@ -37,6 +37,7 @@ Json toJson(const ScannedFile& value) {
     j["hexPreview"] = value.hexPreview;
     if (value.sha256) j["sha256"] = *value.sha256;
     if (value.containerAnalysis) j["containerAnalysis"] = toJson(*value.containerAnalysis);
+    if (value.damage) j["damage"] = *value.damage;
     return j;
 }
 

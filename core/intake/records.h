@@ -44,14 +44,19 @@ struct ScannedFile {
     std::string hexPreview;
     std::optional<std::string> sha256;
     std::optional<ContainerAnalysis> containerAnalysis;
+    // Files read from inside a disk image only: why the file holds less than its
+    // directory entry promised ("damaged: chain ends after 3 of 5 clusters").
+    std::optional<std::string> damage;
 };
 
 // A scanned file plus the way to read its content again: a file on disk (opened
-// read-only on demand) or, for the mock disk only, the bytes themselves.
+// read-only on demand) or, for the mock disk only, the bytes themselves. A file
+// inside a disk image is `file` (the image) with the byte ranges of its content.
 struct SourceEntry {
     ScannedFile scanned;
     std::optional<std::filesystem::path> file;
     std::optional<Bytes> bytes;
+    std::optional<std::vector<ByteRange>> extents;
 };
 
 Json toJson(const SourceDescriptor& value);

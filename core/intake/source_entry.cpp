@@ -1,8 +1,10 @@
 #include "core/intake/source_entry.h"
 
+#include <sys/types.h>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <memory>
 
 #include "core/common/errors.h"
@@ -23,6 +25,29 @@ std::unique_ptr<std::FILE, FileCloser> openReadOnly(const std::filesystem::path&
     return file;
 }
 
+// The ranges of a file inside a disk image. An image that has shrunk since it
+// was read fails the copy rather than yielding a shorter file.
+void streamExtents(std::FILE* file, const std::vector<ByteRange>& extents, const std::function<void(ByteView)>& sink,
+                   std::size_t chunkSize) {
+    Bytes buffer(chunkSize == 0 ? 1 : chunkSize);
+    for (const ByteRange& extent : extents) {
+        if (extent.offset > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max()) ||
+            fseeko(file, static_cast<off_t>(extent.offset), SEEK_SET) != 0) {
+            throw FileSystemError(std::strerror(errno));
+        }
+        for (std::uint64_t left = extent.length; left > 0;) {
+            const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(left, buffer.size()));
+            const std::size_t got = std::fread(buffer.data(), 1, want, file);
+            if (got > 0) sink(ByteView(buffer.data(), got));
+            if (got < want) {
+                if (std::ferror(file)) throw FileSystemError(std::strerror(errno));
+                throw FileSystemError(kImageEndedEarly);
+            }
+            left -= got;
+        }
+    }
+}
+
 }  // namespace
 
 bool hasReadableContent(const SourceEntry& entry) {
@@ -30,6 +55,11 @@ bool hasReadableContent(const SourceEntry& entry) {
 }
 
 void streamEntryContent(const SourceEntry& entry, const std::function<void(ByteView)>& sink, std::size_t chunkSize) {
+    if (entry.file && entry.extents) {
+        auto file = openReadOnly(*entry.file);
+        streamExtents(file.get(), *entry.extents, sink, chunkSize);
+        return;
+    }
     if (entry.file) {
         auto file = openReadOnly(*entry.file);
         Bytes buffer(chunkSize == 0 ? 1 : chunkSize);

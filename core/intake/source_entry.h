@@ -11,6 +11,7 @@
 namespace halvorn {
 
 inline constexpr const char* kNoReadableFileBytes = "No readable file bytes are available.";
+inline constexpr const char* kImageEndedEarly = "The disk image is shorter than when it was read.";
 
 bool hasReadableContent(const SourceEntry& entry);
 

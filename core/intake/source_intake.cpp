@@ -300,6 +300,10 @@ ReadSourceResult readMockSource() {
     return result;
 }
 
+std::vector<std::size_t> pathCollationOrder(const std::vector<std::string>& paths) {
+    return collationOrder(paths);
+}
+
 void sortByPathCollation(std::vector<std::string>& paths) {
     std::vector<std::string> ordered;
     ordered.reserve(paths.size());

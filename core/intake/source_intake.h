@@ -72,4 +72,7 @@ ReadSourceResult readMockSource();
 // byte order between texts the collation holds equal.
 void sortByPathCollation(std::vector<std::string>& paths);
 
+// The indices of `paths` in that order.
+std::vector<std::size_t> pathCollationOrder(const std::vector<std::string>& paths);
+
 }  // namespace halvorn

@@ -66,7 +66,8 @@ ExportResult backUpFiles(ExportRequest& request) {
 
     ActionOutcome outcome;
     outcome.messages.emplace_back("Backup-only package started. MIDI and SysEx export were not run.");
-    const auto total = static_cast<std::int64_t>(request.sourceFiles.size()) + (request.imageFile ? 1 : 0);
+    const auto total = static_cast<std::int64_t>(request.sourceFiles.size()) + (request.imageFile ? 1 : 0) +
+                       (request.containingImage ? 1 : 0);
 
     std::set<std::string> taken;
     for (std::size_t i = 0; i < request.sourceFiles.size(); ++i) {
@@ -90,6 +91,27 @@ ExportResult backUpFiles(ExportRequest& request) {
         }
     }
 
+    // The files read from a disk image are only what its file system gave; the
+    // image itself keeps everything else (deleted entries, damaged chains).
+    std::optional<std::string> containingImagePath;
+    if (request.containingImage) {
+        const std::string& name = request.containingImage->scanned.name;
+        try {
+            const std::string target = uniqueTarget("original_files/" + name + "/" + name, taken);
+            copyVerified(writer, target, *request.containingImage);
+            ++outcome.copiedFiles;
+            containingImagePath = target.substr(std::string("original_files/").size());
+            outcome.messages.push_back("Disk image kept whole as " + target + ".");
+            if (request.onProgress) {
+                request.onProgress({"file-backup", static_cast<std::int64_t>(request.sourceFiles.size()) + 1, total,
+                                    "Copied " + name});
+            }
+        } catch (const std::exception& error) {
+            ++outcome.failedFiles;
+            outcome.messages.push_back("Could not copy image " + name + ": " + error.what());
+        }
+    }
+
     if (request.imageFile && request.mode == kModeFilePlusRaw) {
         const std::string& name = request.imageFile->scanned.name;
         const std::string safeName = sanitizePathSegment(name);
@@ -105,6 +127,11 @@ ExportResult backUpFiles(ExportRequest& request) {
     const RawImageOutcome raw = rawImageOutcome(request.mode);
     outcome.rawImageStatus = raw.status;
     outcome.rawImageFailureReason = raw.reason;
+    if (containingImagePath) {
+        outcome.rawImageStatus = "created";
+        outcome.rawImageFailureReason = "Disk image kept whole as original_files/" + *containingImagePath + ".";
+        outcome.containingImagePath = containingImagePath;
+    }
     outcome.midiDecode = emptyMidiDecode(0);
     outcome.messages.emplace_back("Backup-only package complete.");
     return closePackage(request, outcome);

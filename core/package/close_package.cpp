@@ -91,8 +91,17 @@ ExportResult closePackage(ExportRequest& request, const ActionOutcome& outcome) 
     writer.writeRelative("logs/session_log.txt", packageSessionLogText(request.sessionLog, outcome.messages));
     const ManifestSummary counts{outcome.copiedFiles, outcome.failedFiles, outcome.midiExported, outcome.sysexExported,
                                  outcome.rawExported};
-    writer.writeRelative("manifest.json", formatPackageManifest(buildPackageManifest(
-                                              request.sourceFiles, request.backupFolderName, request.action, counts)));
+    const std::vector<SourceEntry>* listed = &request.sourceFiles;
+    std::vector<SourceEntry> withImage;
+    if (request.containingImage && outcome.containingImagePath) {
+        // Listed under the path it has below original_files/, as every other file is.
+        withImage = request.sourceFiles;
+        withImage.push_back(*request.containingImage);
+        withImage.back().scanned.path = *outcome.containingImagePath;
+        listed = &withImage;
+    }
+    writer.writeRelative("manifest.json", formatPackageManifest(buildPackageManifest(*listed, request.backupFolderName,
+                                                                                     request.action, counts)));
 
     ExportResult result;
     result.backupFolderName = request.backupFolderName;

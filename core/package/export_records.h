@@ -36,6 +36,9 @@ struct ExportRequest {
     std::vector<SourceEntry> sourceFiles;
     // The disk image itself, only for a back-up of a disk image source.
     std::optional<SourceEntry> imageFile;
+    // The disk image whose file system the source files were read from; a
+    // back-up keeps it whole in original_files/ beside them.
+    std::optional<SourceEntry> containingImage;
     std::optional<std::string> mode;  // "file" or "file-plus-raw"
     // Completed in place by the closing step, so the caller sees its backup section.
     DiskReport report;
@@ -69,6 +72,8 @@ struct ActionOutcome {
     std::int64_t unsupportedVoiceSound = 0;
     std::vector<std::string> messages;
     std::optional<std::vector<std::string>> debugFilesWritten;
+    // Where below original_files/ the back-up kept the containing disk image.
+    std::optional<std::string> containingImagePath;
 };
 
 struct ExportResult {

@@ -13,6 +13,8 @@ std::string isoUtc(std::chrono::system_clock::time_point time) {
 std::vector<std::string> reportWarnings(const std::vector<ScannedFile>& files) {
     std::vector<std::string> warnings;
     for (const auto& file : files) {
+        // A file read from a damaged disk image says so first: its bytes are not all there.
+        if (file.damage) warnings.push_back(file.path + ": " + *file.damage);
         const bool tNumber = isTNumberAllData(file);
         if (!file.detection.unsupported && !tNumber) continue;
         if (file.detection.type == "kseq-candidate") {

@@ -11,9 +11,10 @@ std::vector<std::string> openingLogLines(std::string_view language) {
 }
 
 std::string sourceSelectedMessage(std::string_view language, const SourceDescriptor& source) {
-    const char* key = source.kind == "image"  ? "log.sourceImageSelected"
-                      : source.kind == "mock" ? "log.sourceMockSelected"
-                                              : "log.sourceFolderSelected";
+    const char* key = source.kind == "image"            ? "log.sourceImageSelected"
+                      : source.kind == "image-contents" ? "log.sourceImageContentsSelected"
+                      : source.kind == "mock"           ? "log.sourceMockSelected"
+                                                        : "log.sourceFolderSelected";
     // The mock disk is named by its folder, as its files' paths are.
     return lookupText(language, key, {{"label", source.kind == "mock" ? std::string("MOCK_DISK") : source.label}});
 }
