@@ -427,7 +427,7 @@ private:
             const std::uint64_t wanted = (std::uint64_t{file.declaredSize} + g_.clusterBytes - 1) / g_.clusterBytes;
             if (file.firstCluster == 0) {
                 reasons.push_back("no cluster chain for its " + std::to_string(file.declaredSize) + " bytes");
-            } else if (budget_ < wanted) {
+            } else if (budget_ < std::min<std::uint64_t>(wanted, g_.clusterCount)) {  // a chain holds a cluster once
                 reasons.push_back("not read: too many cross-linked clusters on this disk");
             } else {
                 ChainWalk chain = chooseWalk(file.firstCluster, wanted, reasons);
@@ -602,10 +602,10 @@ private:
         }
         volume_.freeBytes = std::uint64_t{volume_.freeClusters} * g_.clusterBytes;
         if (volume_.lostClusters > 0) {
-            volume_.problems.push_back(std::to_string(volume_.lostClusters) +
-                                       (volume_.lostClusters == 1 ? " allocated cluster belongs"
-                                                                  : " allocated clusters belong") +
-                                       " to no file or folder");
+            volume_.problems.push_back(
+                std::to_string(volume_.lostClusters) +
+                (volume_.lostClusters == 1 ? " allocated cluster belongs" : " allocated clusters belong") +
+                " to no file or folder");
         }
     }
 

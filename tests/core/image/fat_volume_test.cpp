@@ -220,7 +220,9 @@ TEST_F(DamagedImage, EachFaultGivesItsReasonAndOnlyTheBytesTheImageHolds) {
         ASSERT_EQ(readA.size(), c.readableA);
         ASSERT_EQ(readB.size(), c.readableB);
         EXPECT_TRUE(std::equal(readA.begin(), readA.end(), a_.begin()));
-        if (c.name != "cross-linked files") EXPECT_TRUE(std::equal(readB.begin(), readB.end(), b_.begin()));
+        if (c.name != "cross-linked files") {
+            EXPECT_TRUE(std::equal(readB.begin(), readB.end(), b_.begin()));
+        }
         if (c.problem.empty()) {
             EXPECT_TRUE(volume.problems.empty()) << volume.problems.front();
         } else {
