@@ -42,6 +42,12 @@ TEST(SourceLoadLog, FolderAndImageLinesInBothLanguages) {
     const SourceDescriptor image{"image", "DISK.IMG", 1, std::nullopt, ""};
     EXPECT_EQ(sourceLoadMessages("en", image, {unknown}).size(), 3u);
 
+    // The files inside an image are read like a folder's, summary included.
+    const SourceDescriptor contents{"image-contents", "DISK.IMG", 2, std::nullopt, ""};
+    const auto inside = sourceLoadMessages("ru", contents, files);
+    ASSERT_EQ(inside.size(), 6u);
+    EXPECT_EQ(inside.front(), "Выбран источник: файлы внутри образа DISK.IMG");
+
     const auto ru = openingLogLines("ru");
     ASSERT_EQ(ru.size(), 2u);
     EXPECT_EQ(ru[0].rfind("[00:31:36] ", 0), 0u);
