@@ -6,7 +6,7 @@
 
 #include "core/analysis/item_tree.h"
 #include "core/common/iso_time.h"
-#include "ui/main_window/browser_snapshot.h"
+#include "ui/settings/browser_snapshot.h"
 #include "ui/main_window/package_actions.h"
 #include "ui/main_window/session_log.h"
 #include "ui/main_window/source_session.h"

@@ -1,6 +1,6 @@
 #include "controller_fixture.h"
 #include "tests/core/voice/voice_fixtures.h"
-#include "ui/main_window/browser_snapshot.h"
+#include "ui/settings/browser_snapshot.h"
 #include "ui/text/language.h"
 
 namespace halvorn::test {

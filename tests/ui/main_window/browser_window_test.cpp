@@ -1,5 +1,5 @@
 #include "controller_fixture.h"
-#include "ui/main_window/browser_snapshot.h"
+#include "ui/settings/browser_snapshot.h"
 
 namespace halvorn::test {
 namespace {

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/common/json.h"
@@ -29,5 +30,19 @@ Json toJson(const ContainerBrowserSnapshot& snapshot);
 // Stores the snapshot under "halvorn.containerBrowserSnapshot". A store that
 // refuses the text (a full store) keeps the previous snapshot; that is not an error.
 void writeBrowserSnapshot(TextStore& store, const ContainerBrowserSnapshot& snapshot);
+
+// The stored text laid over the defaults field by field: a missing or
+// ill-typed field takes its default, a file entry that is not an object is
+// skipped, and a text that does not parse (or nothing) gives the defaults.
+// `defaultLanguage` is the language of a snapshot that names none.
+[[nodiscard]] ContainerBrowserSnapshot parseBrowserSnapshot(const std::optional<std::string>& text,
+                                                            std::string_view defaultLanguage);
+
+// parseBrowserSnapshot of the text stored under the snapshot key.
+[[nodiscard]] ContainerBrowserSnapshot readBrowserSnapshot(const TextStore& store, std::string_view defaultLanguage);
+
+// The records as the snapshot carries them, read back leniently (same rules).
+[[nodiscard]] SourceDescriptor sourceDescriptorFromJson(const Json& json);
+[[nodiscard]] ScannedFile scannedFileFromJson(const Json& json);
 
 }  // namespace halvorn

@@ -1,0 +1,189 @@
+#include "ui/settings/browser_snapshot.h"
+
+#include "ui/settings/remembered_settings.h"
+
+namespace halvorn {
+
+namespace {
+
+Json optionalText(const std::optional<std::string>& text) {
+    return text ? Json(*text) : Json(nullptr);
+}
+
+const Json* member(const Json& json, const char* key) {
+    if (!json.is_object()) return nullptr;
+    const auto it = json.find(key);
+    return it == json.end() ? nullptr : &*it;
+}
+
+std::string text(const Json& json, const char* key, std::string fallback = {}) {
+    const Json* value = member(json, key);
+    return value && value->is_string() ? value->get<std::string>() : fallback;
+}
+
+std::optional<std::string> optionalText(const Json& json, const char* key) {
+    const Json* value = member(json, key);
+    if (!value || !value->is_string()) return std::nullopt;
+    return value->get<std::string>();
+}
+
+// Integers only: a fraction or a text is not a size.
+std::optional<std::int64_t> optionalInteger(const Json& json, const char* key) {
+    const Json* value = member(json, key);
+    if (!value || !value->is_number_integer()) return std::nullopt;
+    return value->get<std::int64_t>();
+}
+
+std::int64_t integer(const Json& json, const char* key) {
+    return optionalInteger(json, key).value_or(0);
+}
+
+double number(const Json& json, const char* key) {
+    const Json* value = member(json, key);
+    return value && value->is_number() ? value->get<double>() : 0.0;
+}
+
+bool flag(const Json& json, const char* key) {
+    const Json* value = member(json, key);
+    return value && value->is_boolean() && value->get<bool>();
+}
+
+std::vector<std::string> texts(const Json& json, const char* key) {
+    std::vector<std::string> out;
+    const Json* value = member(json, key);
+    if (!value || !value->is_array()) return out;
+    for (const Json& item : *value) {
+        if (item.is_string()) out.push_back(item.get<std::string>());
+    }
+    return out;
+}
+
+// The object members of an array member; anything else in it is skipped.
+template <typename Read>
+auto objects(const Json& json, const char* key, Read read) {
+    std::vector<decltype(read(json))> out;
+    const Json* value = member(json, key);
+    if (!value || !value->is_array()) return out;
+    out.reserve(value->size());
+    for (const Json& item : *value) {
+        if (item.is_object()) out.push_back(read(item));
+    }
+    return out;
+}
+
+Detection detectionFromJson(const Json& json) {
+    Detection detection;
+    detection.type = text(json, "type");
+    detection.label = text(json, "label");
+    detection.confidence = text(json, "confidence");
+    detection.notes = texts(json, "notes");
+    detection.unsupported = flag(json, "unsupported");
+    detection.supportedExport = optionalText(json, "supportedExport");
+    detection.futureDecoder = optionalText(json, "futureDecoder");
+    return detection;
+}
+
+ContainerAnalysis containerAnalysisFromJson(const Json& json) {
+    ContainerAnalysis analysis;
+    analysis.sourceFileName = text(json, "sourceFileName");
+    analysis.containerType = text(json, "containerType");
+    analysis.fileSize = integer(json, "fileSize");
+    analysis.headerHex = text(json, "headerHex");
+    analysis.headerAscii = text(json, "headerAscii");
+    analysis.printableStrings = texts(json, "printableStrings");
+    analysis.markers = objects(json, "markers", [](const Json& item) {
+        return ContainerMarker{text(item, "marker"), integer(item, "offset"), text(item, "kind")};
+    });
+    analysis.blocks = objects(json, "blocks", [](const Json& item) {
+        ContainerBlock block;
+        block.type = text(item, "type");
+        block.offset = integer(item, "offset");
+        block.length = integer(item, "length");
+        block.confidence = number(item, "confidence");
+        block.marker = text(item, "marker");
+        block.rawPreview = text(item, "rawPreview");
+        block.extractedFileName = text(item, "extractedFileName");
+        block.status = text(item, "status");
+        return block;
+    });
+    analysis.warnings = texts(json, "warnings");
+    analysis.conversionStatus = text(json, "conversionStatus");
+    return analysis;
+}
+
+}  // namespace
+
+SourceDescriptor sourceDescriptorFromJson(const Json& json) {
+    SourceDescriptor source;
+    source.kind = text(json, "kind");
+    source.label = text(json, "label");
+    source.fileCount = integer(json, "fileCount");
+    source.byteSize = optionalInteger(json, "byteSize");
+    source.note = text(json, "note");
+    return source;
+}
+
+ScannedFile scannedFileFromJson(const Json& json) {
+    ScannedFile file;
+    file.id = text(json, "id");
+    file.name = text(json, "name");
+    file.path = text(json, "path");
+    file.extension = text(json, "extension");
+    file.size = integer(json, "size");
+    file.modified = optionalText(json, "modified");
+    file.signature = text(json, "signature");
+    if (const Json* detection = member(json, "detection")) file.detection = detectionFromJson(*detection);
+    file.hexPreview = text(json, "hexPreview");
+    file.sha256 = optionalText(json, "sha256");
+    if (const Json* analysis = member(json, "containerAnalysis"); analysis && analysis->is_object()) {
+        file.containerAnalysis = containerAnalysisFromJson(*analysis);
+    }
+    return file;
+}
+
+Json toJson(const ContainerBrowserSnapshot& snapshot) {
+    Json json = Json::object();
+    json["source"] = snapshot.source ? toJson(*snapshot.source) : Json(nullptr);
+    Json files = Json::array();
+    for (const auto& file : snapshot.files) files.push_back(toJson(file));
+    json["files"] = std::move(files);
+    json["selectedId"] = optionalText(snapshot.selectedId);
+    json["expandedIds"] = snapshot.expandedIds;
+    json["language"] = snapshot.language;
+    json["currentPackageName"] = optionalText(snapshot.currentPackageName);
+    json["currentPackagePath"] = optionalText(snapshot.currentPackagePath);
+    json["savedAt"] = snapshot.savedAt;
+    return json;
+}
+
+void writeBrowserSnapshot(TextStore& store, const ContainerBrowserSnapshot& snapshot) {
+    store.writeText(kBrowserSnapshotKey, dumpJsonCompact(toJson(snapshot)));
+}
+
+ContainerBrowserSnapshot parseBrowserSnapshot(const std::optional<std::string>& stored,
+                                              std::string_view defaultLanguage) {
+    ContainerBrowserSnapshot snapshot;
+    snapshot.language = std::string(defaultLanguage);
+    if (!stored) return snapshot;
+    const Json json = Json::parse(*stored, nullptr, /*allow_exceptions=*/false);
+    if (!json.is_object()) return snapshot;
+
+    if (const Json* source = member(json, "source"); source && source->is_object()) {
+        snapshot.source = sourceDescriptorFromJson(*source);
+    }
+    snapshot.files = objects(json, "files", scannedFileFromJson);
+    snapshot.selectedId = optionalText(json, "selectedId");
+    snapshot.expandedIds = texts(json, "expandedIds");
+    const std::string language = text(json, "language");
+    if (language == "en" || language == "ru") snapshot.language = language;
+    snapshot.currentPackageName = optionalText(json, "currentPackageName");
+    snapshot.currentPackagePath = optionalText(json, "currentPackagePath");
+    snapshot.savedAt = text(json, "savedAt");
+    return snapshot;
+}
+
+ContainerBrowserSnapshot readBrowserSnapshot(const TextStore& store, std::string_view defaultLanguage) {
+    return parseBrowserSnapshot(store.readText(kBrowserSnapshotKey), defaultLanguage);
+}
+
+}  // namespace halvorn
