@@ -213,4 +213,37 @@ SelectionDetails selectionDetails(const BrowserNode& node) {
         node.status};
 }
 
+std::string confidenceText(std::string_view confidence, bool unsupported) {
+    if (unsupported || confidence == "unsupported") return "Unsupported";
+    if (confidence == "confirmed") return "Confirmed";
+    if (confidence == "likely") return "Likely";
+    if (confidence == "unknown") return "Unknown";
+    return std::string(confidence);
+}
+
+std::string allDataSelectionNote(const ScannedFile& file) {
+    std::string markers;
+    int sysex = 0;
+    int midi = 0;
+    if (file.containerAnalysis) {
+        const ContainerAnalysis& analysis = *file.containerAnalysis;
+        for (const std::string_view wanted : {"SY80_SEQALL", "COM-KSEQ", "KSEQ", "SY1_SEQ"}) {
+            const bool found = std::any_of(analysis.markers.begin(), analysis.markers.end(),
+                                           [&](const ContainerMarker& marker) { return marker.marker == wanted; });
+            if (!found) continue;
+            if (!markers.empty()) markers += ", ";
+            markers += wanted;
+        }
+        for (const ContainerBlock& block : analysis.blocks) {
+            if (block.type == "yamaha-sysex") ++sysex;
+            if (block.type == "embedded-standard-midi") ++midi;
+        }
+    }
+    if (markers.empty()) markers = "none";
+    return "Container status: sequence blocks found. Markers: " + markers +
+           ". Native event decoding: incomplete. MIDI export: not yet available for native Yamaha sequence blocks. "
+           "SysEx candidates: " +
+           std::to_string(sysex) + ". Embedded MIDI: " + std::to_string(midi) + ".";
+}
+
 }  // namespace halvorn

@@ -4,8 +4,10 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "core/analysis/item_tree_records.h"
+#include "core/intake/records.h"
 
 namespace halvorn {
 
@@ -26,5 +28,15 @@ std::string exportCellText(const BrowserNode& node);
 BrowserRowTitles rowTitles(const BrowserNode& node);
 
 SelectionDetails selectionDetails(const BrowserNode& node);
+
+// A file's confidence as the selection panel shows it: "Unsupported" whenever
+// the detection is marked unsupported, the four known values capitalised, any
+// other value unchanged.
+std::string confidenceText(std::string_view confidence, bool unsupported);
+
+// The note on an All Data file, the same in every language: the sequence
+// markers found, and the counts of SysEx and embedded MIDI blocks (none and 0
+// without a container analysis).
+std::string allDataSelectionNote(const ScannedFile& file);
 
 }  // namespace halvorn

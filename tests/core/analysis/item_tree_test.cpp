@@ -639,6 +639,32 @@ TEST(BrowserTexts, SelectionDetailsByCase) {
                             "Save rescue package if source is selected", "Found"));
 }
 
+TEST(BrowserTexts, ConfidenceText) {
+    const struct {
+        const char* confidence;
+        bool unsupported;
+        const char* text;
+    } cases[] = {{"confirmed", false, "Confirmed"},
+                 {"likely", false, "Likely"},
+                 {"unknown", false, "Unknown"},
+                 {"unsupported", false, "Unsupported"},
+                 {"likely", true, "Unsupported"},
+                 {"0.85", false, "0.85"},
+                 {"", false, ""}};
+    for (const auto& c : cases) EXPECT_EQ(confidenceText(c.confidence, c.unsupported), c.text) << c.confidence;
+}
+
+TEST(BrowserTexts, AllDataNoteListsSequenceMarkersAndBlockCounts) {
+    EXPECT_EQ(allDataSelectionNote(demoAll()),
+              "Container status: sequence blocks found. Markers: SY80_SEQALL, COM-KSEQ, KSEQ, SY1_SEQ. Native event "
+              "decoding: incomplete. MIDI export: not yet available for native Yamaha sequence blocks. SysEx "
+              "candidates: 1. Embedded MIDI: 0.");
+    const ScannedFile bare = makeFile("DISK/BARE.T01", kAllData);
+    EXPECT_EQ(allDataSelectionNote(bare),
+              "Container status: sequence blocks found. Markers: none. Native event decoding: incomplete. MIDI "
+              "export: not yet available for native Yamaha sequence blocks. SysEx candidates: 0. Embedded MIDI: 0.");
+}
+
 TEST(ItemTreeJson, KeysInRecordOrderAndAbsentFieldsLeftOut) {
     const std::vector<BrowserNode> tree = buildItemTree({demoAll(), makeFile("Disk/EMPTY.T09", kAllData)});
     const auto keysOf = [](const Json& j) {
