@@ -7,8 +7,10 @@
 #include <QLocale>
 #include <QQmlEngine>
 #include <QScreen>
+#include <QWindow>
 
 #include "app/browser_window_shell.h"
+#include "ui/container_browser/container_browser_controller.h"
 #include "ui/main_window/main_window_controller.h"
 #include "ui/main_window/qt_controller_services.h"
 #include "ui/main_window/qt_scheduler.h"
@@ -93,6 +95,28 @@ MainWindowController* HalvornApplication::makeController(SettingsChannel& settin
     return controller;
 }
 
+ContainerBrowserController* HalvornApplication::makeBrowserController(SettingsChannel& settings,
+                                                                      const QString& systemLanguage, QObject& window) {
+    ContainerBrowserServices services;
+    services.settings = &settings;
+    services.dialogs = overrides_.dialogs ? overrides_.dialogs : dialogs_.get();
+    services.clock = clock_.get();
+    services.runner = runner_.get();
+    services.systemLanguageTag = systemLanguage.toStdString();
+    auto* controller = new ContainerBrowserController(std::move(services), &window);
+    // Dock Back: the shell closes the window; should it fail, the window closes itself.
+    QPointer<QObject> view(&window);
+    connect(
+        controller, &ContainerBrowserController::closeRequested, this,
+        [this, view] {
+            if (windows_ && windows_->closeWindow(QString::fromLatin1(kContainerBrowserLabel))) return;
+            if (auto* shown = qobject_cast<QWindow*>(view.data())) shown->close();
+        },
+        Qt::QueuedConnection);
+    controller->start();
+    return controller;
+}
+
 std::optional<QString> HalvornApplication::start() {
     if (engine_) return QStringLiteral("the application is already running");
 
@@ -109,6 +133,10 @@ std::optional<QString> HalvornApplication::start() {
             mainSettings_ = settings;
             controller_ = makeController(*settings, systemLanguage, window);
             properties.insert(QStringLiteral("controller"), QVariant::fromValue(controller_.data()));
+        } else if (label == QLatin1String(kContainerBrowserLabel)) {
+            const QString systemLanguage = QLocale::system().uiLanguages().value(0);
+            auto* browser = makeBrowserController(*settings, systemLanguage, window);
+            properties.insert(QStringLiteral("controller"), QVariant::fromValue(browser));
         }
         return properties;
     });

@@ -23,6 +23,7 @@ class QQmlEngine;
 
 namespace halvorn {
 
+class ContainerBrowserController;
 class SettingsChannel;
 class WindowServiceBrowserShell;
 
@@ -73,6 +74,8 @@ private:
     void resizeMainWindowToScale();
     void makeServices();
     MainWindowController* makeController(SettingsChannel& settings, const QString& systemLanguage, QObject& window);
+    ContainerBrowserController* makeBrowserController(SettingsChannel& settings, const QString& systemLanguage,
+                                                      QObject& window);
 
     SharedSettings settings_;
     AppHostServices overrides_;

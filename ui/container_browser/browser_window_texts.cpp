@@ -11,10 +11,11 @@ std::vector<ToolbarChip> toolbarChips(const FileSummary& summary) {
     auto counted = [](std::string key, const std::string& label, std::int64_t count) {
         return ToolbarChip{std::move(key), label + " " + std::to_string(count), count > 0};
     };
-    return {counted("containers", "Containers", summary.allDataContainers),
-            counted("sequences", "Sequences", summary.sequenceContainers),
-            counted("sysex", "SysEx", summary.sysexCandidates),
-            summary.canExportMidi ? ToolbarChip{"midi", "MIDI ready", true} : ToolbarChip{"midi", "MIDI pending", false}};
+    return {
+        counted("containers", "Containers", summary.allDataContainers),
+        counted("sequences", "Sequences", summary.sequenceContainers),
+        counted("sysex", "SysEx", summary.sysexCandidates),
+        summary.canExportMidi ? ToolbarChip{"midi", "MIDI ready", true} : ToolbarChip{"midi", "MIDI pending", false}};
 }
 
 std::string exportSysexTooltip(const FileSummary& summary) {

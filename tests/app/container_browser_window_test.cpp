@@ -1,0 +1,248 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <fstream>
+#include <sstream>
+
+#include "app/halvorn_application.h"
+#include "host/host_dialogs.h"
+#include "ui/container_browser/container_browser_controller.h"
+#include "ui/main_window/main_window_controller.h"
+#include "ui/settings/settings_channel.h"
+
+namespace halvorn {
+namespace {
+
+const QString kBrowser = QStringLiteral("container-browser");
+const QString kSnapshotKey = QStringLiteral("halvorn.containerBrowserSnapshot");
+
+class NoProgramsLauncher final : public host::ProcessLauncher {
+public:
+    host::ProcessOutcome runAndWait(const host::RevealCommandSpec&) override { return {}; }
+    std::optional<std::string> startDetached(const host::RevealCommandSpec&) override { return std::nullopt; }
+};
+
+class SilentClipboard final : public Clipboard {
+public:
+    void setText(const std::string&) override {}
+};
+
+class SilentSound final : public ReadySound {
+public:
+    void play() override {}
+};
+
+QQuickItem* findItem(QQuickItem* parent, const QString& objectName) {
+    for (QQuickItem* child : parent->childItems()) {
+        if (child->objectName() == objectName) return child;
+        if (QQuickItem* found = findItem(child, objectName)) return found;
+    }
+    return nullptr;
+}
+
+// Both windows of one running application, offscreen, sharing one store.
+class ContainerBrowserWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        auto backend = std::make_unique<MemorySettingsBackend>();
+        store = backend.get();
+        app = std::make_unique<HalvornApplication>(std::move(backend));
+        AppHostServices services;
+        services.dialogs = &dialogs;
+        services.launcher = &launcher;
+        services.clipboard = &clipboard;
+        services.sound = &sound;
+        services.environment = [](const char*) -> std::optional<std::string> { return std::nullopt; };
+        app->setHostServices(std::move(services));
+        const std::optional<QString> failure = app->start();
+        ASSERT_FALSE(failure.has_value()) << failure.value_or(QString()).toStdString();
+        main = app->controller();
+        ASSERT_NE(main, nullptr);
+    }
+
+    // Detaches the browser from the main window and waits for its first read.
+    void openBrowser() {
+        main->detachBrowser();
+        window = app->windows().findWindow(kBrowser);
+        ASSERT_NE(window, nullptr);
+        browser =
+            qobject_cast<ContainerBrowserController*>(window->rootObject()->property("controller").value<QObject*>());
+        ASSERT_NE(browser, nullptr);
+        applied = std::make_unique<QSignalSpy>(browser, &ContainerBrowserController::snapshotApplied);
+        waitForReads(1);
+    }
+    // The window reads on a worker; its answers arrive through the event loop.
+    void waitForReads(int total) {
+        while (applied->count() < total) ASSERT_TRUE(applied->wait(10000)) << "no snapshot read arrived";
+        QCoreApplication::processEvents();
+    }
+    [[nodiscard]] QQuickItem* item(const QString& name) const { return findItem(window->rootObject(), name); }
+    [[nodiscard]] QString text(const char* name) const {
+        QQuickItem* found = item(QString::fromLatin1(name));
+        return found ? found->property("text").toString() : QStringLiteral("<missing %1>").arg(name);
+    }
+    void click(const QString& name) {
+        QQuickItem* target = item(name);
+        ASSERT_NE(target, nullptr) << name.toStdString();
+        const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+        QCoreApplication::processEvents();
+    }
+    [[nodiscard]] int rowCount() const { return browser->rows()->rowCount(); }
+    [[nodiscard]] QString rowId(int row) const { return browser->rows()->rows().at(row).value("id").toString(); }
+    [[nodiscard]] int firstContainerRow() const {
+        for (int row = 0; row < rowCount(); ++row) {
+            if (browser->rows()->rows().at(row).value("hasChildren").toBool()) return row;
+        }
+        return -1;
+    }
+
+    MemorySettingsBackend* store = nullptr;
+    host::FakeHostDialogs dialogs;
+    NoProgramsLauncher launcher;
+    SilentClipboard clipboard;
+    SilentSound sound;
+    std::unique_ptr<HalvornApplication> app;
+    MainWindowController* main = nullptr;
+    QQuickView* window = nullptr;
+    ContainerBrowserController* browser = nullptr;
+    std::unique_ptr<QSignalSpy> applied;
+};
+
+TEST_F(ContainerBrowserWindowTest, OpensEmptyThenFollowsTheMainWindowAndKeepsItsOwnChoices) {
+    openBrowser();
+    EXPECT_EQ(window->title(), QString::fromUtf8("Halvorn \u2014 Container Browser"));
+    EXPECT_EQ(text("sourceLine"), "No source loaded");
+    EXPECT_EQ(text("toolbarChip:containers"), "Containers 0");
+    EXPECT_EQ(text("toolbarChip:midi"), "MIDI pending");
+    EXPECT_FALSE(item("toolbarChip:midi")->property("lit").toBool());
+    EXPECT_EQ(rowCount(), 0);
+    EXPECT_TRUE(item("browserEmpty")->isVisible());
+    EXPECT_TRUE(item("selectionEmpty")->isVisible());
+    EXPECT_EQ(text("statusPackage"), "Package: not created");
+    EXPECT_FALSE(item("savePackageKey")->isEnabled());
+    EXPECT_TRUE(item("saveReportKey")->isEnabled());
+
+    // First change: a source loaded in the main window.
+    main->loadMockDisk();
+    waitForReads(2);
+    const int files = main->fileCount();
+    EXPECT_EQ(text("sourceLine").toStdString(),
+              main->sourceLabel().toStdString() + " / " + std::to_string(files) + " files");
+    ASSERT_GT(rowCount(), 0);
+    EXPECT_EQ(item("windowBrowser")->property("rowCount").toInt(), rowCount());
+    const int container = firstContainerRow();
+    ASSERT_GE(container, 0);
+    const QString containerId = rowId(container);
+
+    // The window opens a container and selects it with one real click.
+    click(QStringLiteral("row:") + containerId);
+    EXPECT_EQ(browser->selectedId(), containerId);
+    EXPECT_EQ(browser->expandedIds(), QStringList{containerId});
+    const int expandedRows = rowCount();
+
+    // Second change: the main window selects another node. The window keeps
+    // its own selection and expansion; the main window's choice does not move it.
+    const QString other = rowId(container == 0 ? 1 : 0);
+    main->selectNode(other);
+    waitForReads(3);
+    EXPECT_EQ(browser->selectedId(), containerId);
+    EXPECT_EQ(browser->expandedIds(), QStringList{containerId});
+    EXPECT_EQ(rowCount(), expandedRows);
+    EXPECT_NE(text("statusUpdated"), "Updated: local");
+}
+
+TEST_F(ContainerBrowserWindowTest, WithoutChoicesOfItsOwnTheWindowTakesTheMainWindows) {
+    main->loadMockDisk();
+    openBrowser();
+    ASSERT_GT(rowCount(), 1);
+    EXPECT_TRUE(browser->selectedId().isEmpty());
+    // With no node selected the panel previews the first file.
+    EXPECT_FALSE(item("selectionEmpty")->isVisible());
+
+    const QString picked = rowId(1);
+    main->selectNode(picked);
+    waitForReads(2);
+    EXPECT_EQ(browser->selectedId(), picked);
+}
+
+TEST_F(ContainerBrowserWindowTest, BrokenOrMissingFieldsFallBackToTheDefaults) {
+    main->loadMockDisk();
+    openBrowser();
+    ASSERT_GT(rowCount(), 0);
+    auto* mainSettings = app->mainSettings();
+
+    // Not JSON at all: the empty state.
+    ASSERT_TRUE(mainSettings->writeText(kSnapshotKey, QStringLiteral("{\"source\": {\"label\": ")));
+    waitForReads(2);
+    EXPECT_EQ(text("sourceLine"), "No source loaded");
+    EXPECT_EQ(rowCount(), 0);
+    EXPECT_EQ(text("statusUpdated"), "Updated: local");
+
+    // Field by field: what is usable is shown, the rest takes its default.
+    ASSERT_TRUE(mainSettings->writeText(
+        kSnapshotKey, QStringLiteral("{\"source\": {\"kind\": \"folder\", \"label\": \"DISK 7\"}, \"files\": 3, "
+                                     "\"language\": \"ru\", \"currentPackageName\": 12, \"savedAt\": \"x\"}")));
+    waitForReads(3);
+    EXPECT_EQ(text("sourceLine"), "DISK 7 / 0 files");
+    EXPECT_EQ(rowCount(), 0);
+    EXPECT_EQ(text("statusPackage"), "Package: not created");
+    EXPECT_EQ(text("statusUpdated"), "Updated: x");
+    // Only the selection panel follows the snapshot's language.
+    EXPECT_EQ(item("windowSelection")->property("title").toString(), QString::fromUtf8("Выбранный файл"));
+    EXPECT_EQ(text("windowTitle"), QString::fromUtf8("Halvorn \u2014 Container Browser"));
+}
+
+TEST_F(ContainerBrowserWindowTest, DockBackReachesTheMainWindowAndClosesTheBrowser) {
+    openBrowser();
+    ASSERT_TRUE(main->browserDetached());
+    main->showPage(QStringLiteral("rescue"));
+    QSignalSpy destroyed(&app->windows(), &WindowService::windowDestroyed);
+
+    click(QStringLiteral("dockBackKey"));
+    ASSERT_TRUE(destroyed.count() > 0 || destroyed.wait(5000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(app->windows().findWindow(kBrowser), nullptr);
+    EXPECT_FALSE(main->browserDetached());
+    EXPECT_EQ(main->page(), "data");
+    EXPECT_TRUE(store->read("halvorn.containerBrowserDockEvent").has_value());
+}
+
+TEST_F(ContainerBrowserWindowTest, SaveReportWritesTheChosenFileAndIgnoresCancelAndFailure) {
+    main->loadMockDisk();
+    openBrowser();
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const std::string path = folder.filePath(QStringLiteral("mine.txt")).toStdString();
+    const std::size_t logLines = main->logLines().size();
+
+    dialogs.saveAnswer = std::nullopt;  // cancelled
+    click(QStringLiteral("saveReportKey"));
+    dialogs.saveAnswer =
+        folder.filePath(QStringLiteral("missing/folder/report.txt")).toStdString();  // cannot be written
+    click(QStringLiteral("saveReportKey"));
+    dialogs.saveAnswer = path;
+    click(QStringLiteral("saveReportKey"));
+
+    ASSERT_EQ(dialogs.requests.size(), 3u);
+    for (const auto& request : dialogs.requests) {
+        EXPECT_EQ(request.kind, "save");
+        EXPECT_EQ(request.title, "Save Halvorn report");
+        EXPECT_EQ(request.proposedName, "disk_report.txt");
+    }
+    std::ifstream saved(path);
+    ASSERT_TRUE(saved.good());
+    std::stringstream content;
+    content << saved.rdbuf();
+    EXPECT_NE(content.str().find(main->sourceLabel().toStdString()), std::string::npos);
+    EXPECT_EQ(main->logLines().size(), logLines);  // the browser has no log and writes none
+    EXPECT_NE(app->windows().findWindow(kBrowser), nullptr);
+}
+
+}  // namespace
+}  // namespace halvorn
