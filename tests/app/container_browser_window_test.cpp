@@ -148,7 +148,11 @@ TEST_F(ContainerBrowserWindowTest, OpensEmptyThenFollowsTheMainWindowAndKeepsIts
 
     // Second change: the main window selects another node. The window keeps
     // its own selection and expansion; the main window's choice does not move it.
-    const QString other = rowId(container == 0 ? 1 : 0);
+    QString other;
+    for (int row = 0; row < rowCount() && other.isEmpty(); ++row) {
+        if (rowId(row) != containerId && rowId(row) != main->selectedNodeId()) other = rowId(row);
+    }
+    ASSERT_FALSE(other.isEmpty());
     main->selectNode(other);
     waitForReads(3);
     EXPECT_EQ(browser->selectedId(), containerId);
@@ -157,18 +161,24 @@ TEST_F(ContainerBrowserWindowTest, OpensEmptyThenFollowsTheMainWindowAndKeepsIts
     EXPECT_NE(text("statusUpdated"), "Updated: local");
 }
 
-TEST_F(ContainerBrowserWindowTest, WithoutChoicesOfItsOwnTheWindowTakesTheMainWindows) {
+TEST_F(ContainerBrowserWindowTest, StartsFromTheMainWindowsSelectionAndExpansion) {
     main->loadMockDisk();
-    openBrowser();
-    ASSERT_GT(rowCount(), 1);
-    EXPECT_TRUE(browser->selectedId().isEmpty());
-    // With no node selected the panel previews the first file.
-    EXPECT_FALSE(item("selectionEmpty")->isVisible());
+    QString container;
+    for (int row = 0; row < main->rowsModel()->rowCount() && container.isEmpty(); ++row) {
+        const QVariantMap& values = main->rowsModel()->rows().at(row);
+        if (values.value("hasChildren").toBool()) container = values.value("id").toString();
+    }
+    ASSERT_FALSE(container.isEmpty());
+    main->toggleNode(container);
+    main->selectNode(container);
 
-    const QString picked = rowId(1);
-    main->selectNode(picked);
-    waitForReads(2);
-    EXPECT_EQ(browser->selectedId(), picked);
+    openBrowser();
+    EXPECT_EQ(browser->selectedId(), container);
+    EXPECT_EQ(browser->expandedIds(), QStringList{container});
+    // The selection panel describes the selected container.
+    QQuickItem* fileRow = item(QStringLiteral("info:file"));
+    ASSERT_NE(fileRow, nullptr);
+    EXPECT_FALSE(fileRow->property("value").toString().isEmpty());
 }
 
 TEST_F(ContainerBrowserWindowTest, BrokenOrMissingFieldsFallBackToTheDefaults) {
