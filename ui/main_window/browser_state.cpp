@@ -11,21 +11,13 @@
 #include "ui/main_window/session_log.h"
 #include "ui/main_window/source_session.h"
 #include "ui/main_window/window_preferences.h"
+#include "ui/panels/browser_view.h"
 #include "ui/settings/remembered_settings.h"
 
 namespace halvorn {
 
-namespace {
-QString qs(const std::string& text) {
-    return QString::fromStdString(text);
-}
-}  // namespace
-
 BrowserState::BrowserState(MainWindowParts& parts)
-    : parts_(parts),
-      rows_({"id", "name", "kind", "depth", "typeLabel", "status", "exportState", "confidence", "hasChildren",
-             "expanded", "selected"}),
-      counters_({"key", "label", "count", "active"}) {
+    : parts_(parts), rows_(browserRowRoles()), counters_(categoryRoles()), chips_(chipRoles()) {
     updateRows();
 }
 
@@ -84,29 +76,16 @@ void BrowserState::setDetached(bool detached) {
 
 void BrowserState::updateRows() {
     const std::set<std::string> expanded(expanded_.begin(), expanded_.end());
-    QList<QVariantMap> rows;
-    for (const BrowserNode& node : flattenVisible(filterTree(tree_, filter_), expanded)) {
-        rows.push_back({{"id", qs(node.id)},
-                        {"name", qs(node.name)},
-                        {"kind", qs(node.kind)},
-                        {"depth", node.depth},
-                        {"typeLabel", qs(node.typeLabel)},
-                        {"status", qs(node.status)},
-                        {"exportState", qs(node.exportState)},
-                        {"confidence", qs(node.confidence)},
-                        {"hasChildren", !node.children.empty()},
-                        {"expanded", expanded.count(node.id) > 0},
-                        {"selected", selectedId_ && *selectedId_ == node.id}});
-    }
-    rows_.setRows(std::move(rows));
-    QList<QVariantMap> counters;
-    for (const CategoryCounter& counter : categoryCounters(tree_)) {
-        counters.push_back({{"key", qs(counter.key)},
-                            {"label", qs(counter.label)},
-                            {"count", qs(counter.count)},
-                            {"active", counter.key == filter_}});
-    }
-    counters_.setRows(std::move(counters));
+    rows_.setRows(toVariantRows(browserRows(tree_, filter_, expanded, selectedId_)));
+    const std::vector<CategoryCounter> counters = categoryCounters(tree_);
+    counters_.setRows(toVariantRows(categoryViews(counters, filter_)));
+    chips_.setRows(toVariantRows(chipViews(counters)));
+}
+
+QVariantMap BrowserState::selection() const {
+    const BrowserNode* node = selectedId_ ? findNode(tree_, *selectedId_) : nullptr;
+    const std::shared_ptr<const ScannedFile> preview = previewFileFor(tree_, node);
+    return toVariant(selectionView(node, preview.get(), TranslateUi(parts_.preferences->language())));
 }
 
 void BrowserState::writeSnapshotIfChanged() {

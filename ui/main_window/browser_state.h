@@ -5,6 +5,7 @@
 // own window, and the snapshot that window reads from the settings store.
 
 #include <QObject>
+#include <QVariantMap>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,6 +31,10 @@ public:
     [[nodiscard]] const std::vector<BrowserNode>& itemTree() const { return tree_; }
     [[nodiscard]] RecordListModel* rows() { return &rows_; }
     [[nodiscard]] RecordListModel* counters() { return &counters_; }
+    [[nodiscard]] RecordListModel* chips() { return &chips_; }
+    // The selection panel's rows and hex box for the selected node (looked up
+    // in the whole tree) and its preview file, in the window's language.
+    [[nodiscard]] QVariantMap selection() const;
 
     // The tree of newly loaded files; the rows follow.
     void rebuildTree(const std::vector<ScannedFile>& files);
@@ -71,6 +76,7 @@ private:
     bool detached_ = false;
     RecordListModel rows_;
     RecordListModel counters_;
+    RecordListModel chips_;
     std::string lastSnapshot_;
 };
 

@@ -1,5 +1,7 @@
 #include "ui/main_window/main_window_controller.h"
 
+#include "ui/main_window/test_page_texts.h"
+
 namespace halvorn {
 
 MainWindowController::MainWindowController(MainWindowServices services, QObject* parent)
@@ -45,6 +47,20 @@ void MainWindowController::forwardPartSignals() {
     connect(&output_, &OutputFolder::promptOpenChanged, this, &MainWindowController::destinationPromptOpenChanged);
     connect(&browser_, &BrowserState::changed, this, &MainWindowController::browserChanged);
     connect(&browser_, &BrowserState::detachedChanged, this, &MainWindowController::browserDetachedChanged);
+    for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved}) {
+        connect(logModel(), signal, this, &MainWindowController::logChanged);
+    }
+    connect(logModel(), &QAbstractItemModel::modelReset, this, &MainWindowController::logChanged);
+    connect(this, &MainWindowController::languageChanged, this, &MainWindowController::logChanged);
+    // The selection panel and the TEST page read several parts and the language.
+    for (auto signal : {&MainWindowController::browserChanged, &MainWindowController::sourceChanged,
+                        &MainWindowController::languageChanged}) {
+        connect(this, signal, this, &MainWindowController::browserSelectionChanged);
+    }
+    for (auto signal : {&MainWindowController::sourceChanged, &MainWindowController::activityChanged,
+                        &MainWindowController::languageChanged, &MainWindowController::currentPackageChanged}) {
+        connect(this, signal, this, &MainWindowController::testPageChanged);
+    }
     connect(&source_, &SourceSession::changed, this, &MainWindowController::sourceChanged);
     connect(&package_, &PackageActions::currentPackageChanged, this, &MainWindowController::currentPackageChanged);
     connect(&package_, &PackageActions::sessionIndexChanged, this, &MainWindowController::sessionIndexChanged);
@@ -59,6 +75,32 @@ void MainWindowController::start() {
 
 QString MainWindowController::text(const QString& key) const {
     return qs(preferences_.text(key.toStdString()));
+}
+
+QString MainWindowController::sysexTooltip() const {
+    return qs(preferences_.text(canRunSysexExport() ? "sysex.readyTooltip" : "sysex.noReadyTooltip"));
+}
+
+QVariantList MainWindowController::diagnostics() const {
+    const auto& backup = package_.lastBackupSection();
+    const std::int64_t midiExported = backup && backup->midiDecode ? backup->midiDecode->successful : 0;
+    QVariantList rows;
+    for (const DiagnosticRow& row : diagnosticRows(files(), midiExported, TranslateUi(preferences_.language()))) {
+        rows.push_back(QVariantMap{{"label", qs(row.label)}, {"value", qs(row.value)}});
+    }
+    return rows;
+}
+
+QString MainWindowController::logText() const {
+    const auto& lines = logLines();
+    if (lines.empty()) return qs(preferences_.text("log.cleared"));
+    std::string text = lines.front();
+    for (std::size_t i = 1; i < lines.size(); ++i) text += "\n" + lines[i];
+    return qs(text);
+}
+
+void MainWindowController::logCurrentListing() {
+    log_.append(currentListingLine(files()));
 }
 
 QString MainWindowController::activityMessage() const {

@@ -79,12 +79,19 @@ class MainWindowController : public QObject {
     Q_PROPERTY(QVariantMap bootScreen READ bootScreen NOTIFY bootChanged)
     Q_PROPERTY(QObject* logModel READ logModel CONSTANT)
     Q_PROPERTY(bool logCopied READ logCopied NOTIFY logCopiedChanged)
+    Q_PROPERTY(QString logText READ logText NOTIFY logChanged)
     Q_PROPERTY(QString browserFilter READ browserFilter WRITE setFilter NOTIFY browserChanged)
     Q_PROPERTY(QString selectedNodeId READ selectedNodeId NOTIFY browserChanged)
     Q_PROPERTY(QStringList expandedNodeIds READ expandedNodeIds NOTIFY browserChanged)
     Q_PROPERTY(bool browserDetached READ browserDetached NOTIFY browserDetachedChanged)
     Q_PROPERTY(QObject* rowsModel READ rowsModel CONSTANT)
     Q_PROPERTY(QObject* countersModel READ countersModel CONSTANT)
+    Q_PROPERTY(QObject* chipsModel READ chipsModel CONSTANT)
+    Q_PROPERTY(QVariantMap browserSelection READ browserSelection NOTIFY browserSelectionChanged)
+    Q_PROPERTY(bool sysexKeyEnabled READ sysexKeyEnabled NOTIFY testPageChanged)
+    Q_PROPERTY(QString sysexTooltip READ sysexTooltip NOTIFY testPageChanged)
+    Q_PROPERTY(bool packageFoldersShown READ packageFoldersShown NOTIFY testPageChanged)
+    Q_PROPERTY(QVariantList diagnostics READ diagnostics NOTIFY testPageChanged)
     Q_PROPERTY(QObject* viewport READ viewport CONSTANT)
 
 public:
@@ -151,6 +158,8 @@ public:
     [[nodiscard]] QVariantMap bootScreen() const { return display_.bootScreen(); }
     [[nodiscard]] SessionLogModel* logModel() { return log_.model(); }
     [[nodiscard]] const std::vector<std::string>& logLines() const { return log_.lines(); }
+    // The lines joined by line breaks, or "[log cleared]" for an empty log.
+    [[nodiscard]] QString logText() const;
     [[nodiscard]] bool logCopied() const { return log_.copied(); }
     [[nodiscard]] QString browserFilter() const { return qs(browser_.filter()); }
     [[nodiscard]] QString selectedNodeId() const { return qs(browser_.selectedId().value_or("")); }
@@ -158,6 +167,14 @@ public:
     [[nodiscard]] bool browserDetached() const { return browser_.detached(); }
     [[nodiscard]] RecordListModel* rowsModel() { return browser_.rows(); }
     [[nodiscard]] RecordListModel* countersModel() { return browser_.counters(); }
+    [[nodiscard]] RecordListModel* chipsModel() { return browser_.chips(); }
+    [[nodiscard]] QVariantMap browserSelection() const { return browser_.selection(); }
+    // The TEST page: its voice SysEx key (enabled rule and tooltip), whether
+    // its package folder keys show, and the diagnostics rows {label, value}.
+    [[nodiscard]] bool sysexKeyEnabled() const { return !busy() && canUseSource() && canRunSysexExport(); }
+    [[nodiscard]] QString sysexTooltip() const;
+    [[nodiscard]] bool packageFoldersShown() const { return hostMode() && package_.packagePath().has_value(); }
+    [[nodiscard]] QVariantList diagnostics() const;
     [[nodiscard]] const std::optional<BackupSection>& lastBackupSection() const { return package_.lastBackupSection(); }
     [[nodiscard]] const std::vector<BrowserNode>& itemTree() const { return browser_.itemTree(); }
     // The stage's scale for the window's viewport, and the window size the UI scale asks for.
@@ -179,6 +196,8 @@ public:
     void loadMockSource(bool isRefresh) { source_.loadMockSource(isRefresh); }
     Q_INVOKABLE void refreshSource() { source_.refresh(); }
     Q_INVOKABLE void scanSource() { source_.scan(); }
+    // The TEST page's SCAN DISK: one log line about the current listing, nothing else.
+    Q_INVOKABLE void logCurrentListing();
     Q_INVOKABLE void runMockScan() { source_.runMockScan(); }
     // The chosen or resolved folder, or an empty text for none.
     Q_INVOKABLE QString chooseOutputFolder() { return qs(output_.choose().value_or("")); }
@@ -239,6 +258,9 @@ signals:
     void logCopiedChanged();
     void browserChanged();
     void browserDetachedChanged();
+    void browserSelectionChanged();
+    void logChanged();
+    void testPageChanged();
 
 private:
     static QString qs(const std::string& text) { return QString::fromStdString(text); }

@@ -1,0 +1,196 @@
+// The TEST page: the test tools grid with its settings row, and the
+// diagnostics panel. Placed in stage pixels from the bay's origin (388, 304).
+import QtQuick
+import QtQuick.Controls
+import "qrc:/Halvorn/style"
+import "qrc:/Halvorn/panels"
+
+Item {
+    id: page
+
+    property QtObject controller
+    property url iconRoot: "qrc:/Halvorn/icons/"
+
+    function tr(key) { return controller ? (controller.language, controller.text(key)) : key }
+    function icon(name) { return iconRoot + name + ".svg" }
+
+    readonly property bool busy: controller ? controller.busy : false
+    readonly property bool foldersShown: controller ? controller.packageFoldersShown : false
+
+    width: 820
+    height: 540
+
+    component ToolKey: PanelKey {
+        width: (tools.width - tools.columnSpacing) / 2
+        variant: "panel"
+        wrap: true
+        iconSize: 14
+        fontPixelSize: Style.toolKeySize
+        minimumHeight: Style.toolKeyHeight
+        enabled: !page.busy
+    }
+
+    PanelFrame {
+        objectName: "testTools"
+        x: 0; y: 0
+        width: 400; height: 390
+        title: page.tr("page.testTools")
+
+        Column {
+            anchors.fill: parent
+            anchors.margins: 13.3
+            spacing: 13.3
+
+            // Room for seven keys: one more tool joins the grid later.
+            Grid {
+                id: tools
+                width: parent.width
+                columns: 2
+                columnSpacing: 8.9
+                rowSpacing: 8.9
+                ToolKey {
+                    objectName: "mockKey"
+                    text: page.tr("input.mock")
+                    iconSource: page.icon("usb")
+                    onActivated: page.controller.loadMockDisk()
+                }
+                ToolKey {
+                    objectName: "scanListingKey"
+                    text: page.tr("actions.scanDisk.label")
+                    iconSource: page.icon("search")
+                    onActivated: page.controller.logCurrentListing()
+                }
+                ToolKey {
+                    objectName: "sysexKey"
+                    text: page.tr("actions.exportSysex.label")
+                    iconSource: page.icon("file-braces")
+                    toolTip: page.controller ? page.controller.sysexTooltip : ""
+                    enabled: page.controller ? page.controller.sysexKeyEnabled : false
+                    onActivated: page.controller.exportSysexAction()
+                }
+                ToolKey {
+                    objectName: "openPackageKey"
+                    visible: page.foldersShown
+                    text: page.tr("midi.openPackageFolder")
+                    iconSource: page.icon("folder-open")
+                    onActivated: page.controller.openPackageFolder()
+                }
+                ToolKey {
+                    objectName: "openMidiKey"
+                    visible: page.foldersShown
+                    text: page.tr("midi.openMidiFolder")
+                    iconSource: page.icon("music")
+                    onActivated: page.controller.openPackageSubfolder("midi", "MIDI")
+                }
+                ToolKey {
+                    objectName: "openDebugKey"
+                    visible: page.foldersShown
+                    text: page.tr("midi.openDebugFolder")
+                    iconSource: page.icon("file-braces")
+                    onActivated: page.controller.openPackageSubfolder("debug", "debug")
+                }
+            }
+
+            Rectangle { width: parent.width; height: 1; color: Style.panelRule }
+
+            // Settings row.
+            Column {
+                width: parent.width
+                spacing: 8
+                CheckBox {
+                    id: recursive
+                    objectName: "recursiveCheck"
+                    text: page.tr("input.recursive")
+                    checked: page.controller ? page.controller.recursiveScan : true
+                    onToggled: page.controller.setRecursiveScan(checked)
+                    Accessible.name: text
+                    padding: 0
+                    spacing: 8
+                    indicator: Rectangle {
+                        x: recursive.leftPadding
+                        anchors.verticalCenter: parent.verticalCenter
+                        implicitWidth: 14; implicitHeight: 14
+                        radius: 2.5
+                        color: Style.listFace
+                        border.width: 1
+                        border.color: recursive.visualFocus ? Style.focusRing : Style.chipBorder
+                        Rectangle {
+                            anchors.centerIn: parent
+                            width: 8; height: 8
+                            radius: 1.5
+                            color: Style.checkAccent
+                            visible: recursive.checked
+                        }
+                    }
+                    contentItem: Text {
+                        leftPadding: recursive.indicator.width + recursive.spacing
+                        text: recursive.text
+                        color: Style.settingsText
+                        font.family: Style.textFamily
+                        font.pixelSize: Style.infoSize
+                        font.weight: Font.DemiBold
+                        verticalAlignment: Text.AlignVCenter
+                    }
+                }
+                ComboBox {
+                    id: backup
+                    objectName: "backupModeList"
+                    width: parent.width
+                    height: 28
+                    textRole: "label"
+                    valueRole: "mode"
+                    model: [
+                        { mode: "file", label: page.tr("backup.file") },
+                        { mode: "file-plus-raw", label: page.tr("backup.filePlusRaw") }
+                    ]
+                    currentIndex: page.controller && page.controller.backupMode === "file-plus-raw" ? 1 : 0
+                    onActivated: function(index) { page.controller.setBackupMode(model[index].mode) }
+                    Accessible.name: displayText
+                    font.family: Style.textFamily
+                    font.pixelSize: Style.infoSize
+                    background: Rectangle {
+                        radius: Style.keyRadius
+                        color: Style.listFace
+                        border.width: 1
+                        border.color: backup.visualFocus ? Style.focusRing
+                                                         : backup.hovered ? Style.scaleListHoverBorder : Style.scaleListBorder
+                    }
+                    contentItem: Text {
+                        leftPadding: 9
+                        rightPadding: backup.indicator.width + 6
+                        text: backup.displayText
+                        color: Style.listText
+                        font: backup.font
+                        verticalAlignment: Text.AlignVCenter
+                        elide: Text.ElideRight
+                    }
+                }
+            }
+        }
+    }
+
+    PanelFrame {
+        objectName: "diagnostics"
+        x: 813 - 388; y: 0
+        width: 395; height: 390
+        title: page.tr("page.diagnostics")
+
+        Column {
+            anchors.fill: parent
+            anchors.margins: 13.3
+            spacing: 2
+            Repeater {
+                model: page.controller ? page.controller.diagnostics : []
+                InfoRow {
+                    objectName: "diagnostic:" + index
+                    width: parent.width
+                    height: 30
+                    labelWidth: 150
+                    label: modelData.label
+                    value: modelData.value
+                    Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 1; color: Style.rowLine }
+                }
+            }
+        }
+    }
+}
