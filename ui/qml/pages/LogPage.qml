@@ -20,7 +20,7 @@ Item {
     height: 540
 
     component LogKey: PanelKey {
-        width: (keys.width - 3 * keys.spacing) / 4
+        width: parent ? (parent.width - 3 * 8) / 4 : 0
         height: Style.logKeyHeight
         variant: "panel"
         iconSize: 14

@@ -21,13 +21,12 @@ Item {
     height: 540
 
     component ToolKey: PanelKey {
-        width: (tools.width - tools.columnSpacing) / 2
+        width: parent ? (parent.width - 8.9) / 2 : 0
         variant: "panel"
         wrap: true
         iconSize: 14
         fontPixelSize: Style.toolKeySize
         minimumHeight: Style.toolKeyHeight
-        enabled: !page.busy
     }
 
     PanelFrame {
@@ -50,12 +49,14 @@ Item {
                 rowSpacing: 8.9
                 ToolKey {
                     objectName: "mockKey"
+                    enabled: !page.busy
                     text: page.tr("input.mock")
                     iconSource: page.icon("usb")
                     onActivated: page.controller.loadMockDisk()
                 }
                 ToolKey {
                     objectName: "scanListingKey"
+                    enabled: !page.busy
                     text: page.tr("actions.scanDisk.label")
                     iconSource: page.icon("search")
                     onActivated: page.controller.logCurrentListing()
@@ -70,6 +71,7 @@ Item {
                 }
                 ToolKey {
                     objectName: "openPackageKey"
+                    enabled: !page.busy
                     visible: page.foldersShown
                     text: page.tr("midi.openPackageFolder")
                     iconSource: page.icon("folder-open")
@@ -77,6 +79,7 @@ Item {
                 }
                 ToolKey {
                     objectName: "openMidiKey"
+                    enabled: !page.busy
                     visible: page.foldersShown
                     text: page.tr("midi.openMidiFolder")
                     iconSource: page.icon("music")
@@ -84,6 +87,7 @@ Item {
                 }
                 ToolKey {
                     objectName: "openDebugKey"
+                    enabled: !page.busy
                     visible: page.foldersShown
                     text: page.tr("midi.openDebugFolder")
                     iconSource: page.icon("file-braces")
