@@ -21,6 +21,9 @@ struct AppConfig {
 inline constexpr const char* kMainWindowLabel = "main";
 inline constexpr const char* kContainerBrowserLabel = "container-browser";
 
+// The start-up sound, bundled with the program.
+inline constexpr const char* kReadySoundUrl = "qrc:/audio/startup-ready.wav";
+
 // Failure texts of the start-up.
 inline constexpr const char* kContextBuildFailed = "error while building Halvorn";
 inline constexpr const char* kRunFailed = "error while running Halvorn";

@@ -5,6 +5,7 @@
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QLocale>
+#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QScreen>
 #include <QWindow>
@@ -65,8 +66,7 @@ void HalvornApplication::makeServices() {
     clock_ = std::make_unique<SystemClock>();
     runner_ = std::make_unique<ThreadPoolRunner>();
     if (!overrides_.clipboard) clipboard_ = std::make_unique<QtClipboard>();
-    // No start-up sound is bundled yet: an empty source keeps it silent.
-    if (!overrides_.sound) sound_ = std::make_unique<QtReadySound>(QUrl());
+    if (!overrides_.sound) sound_ = std::make_unique<QtReadySound>(QUrl(QString::fromLatin1(kReadySoundUrl)));
     if (!overrides_.dialogs) dialogs_ = std::make_unique<host::QtHostDialogs>();
     if (!overrides_.launcher) launcher_ = std::make_unique<host::QtProcessLauncher>();
     browserShell_ = std::make_unique<WindowServiceBrowserShell>(*windows_);
@@ -121,6 +121,8 @@ std::optional<QString> HalvornApplication::start() {
     if (engine_) return QStringLiteral("the application is already running");
 
     engine_ = std::make_unique<QQmlEngine>();
+    // Before any view exists, so no animation starts only to be stopped.
+    applyReducedMotion();
     windows_ = std::make_unique<WindowService>(*engine_);
     makeServices();
     // Every window gets its own handle on the shared store, so it hears the
@@ -166,6 +168,35 @@ std::optional<QString> HalvornApplication::start() {
     windows_->focusWindow(QString::fromLatin1(kMainWindowLabel));
     resizeMainWindowToScale();
     return std::nullopt;
+}
+
+void HalvornApplication::setReducedMotion(bool reduced) {
+    reducedMotion_ = reduced;
+    if (engine_) applyReducedMotion();
+}
+
+namespace {
+
+// The style singleton is imported by directory, so it has no type id to reach
+// it from C++: a one-line component of the same engine reads and writes it.
+QVariant evaluateOnStyle(QQmlEngine& engine, const QByteArray& body) {
+    QQmlComponent component(&engine);
+    component.setData("import QtQml\nimport \"qrc:/Halvorn/style\"\nQtObject { " + body + " }",
+                      QUrl(QStringLiteral("qrc:/Halvorn/app/style_switch.qml")));
+    std::unique_ptr<QObject> object(component.create());
+    return object ? object->property("value") : QVariant();
+}
+
+}  // namespace
+
+void HalvornApplication::applyReducedMotion() {
+    evaluateOnStyle(*engine_, QByteArrayLiteral("Component.onCompleted: Style.reducedMotion = ") +
+                                  (reducedMotion_ ? "true" : "false"));
+}
+
+bool HalvornApplication::reducedMotion() const {
+    if (!engine_) return reducedMotion_;
+    return evaluateOnStyle(*engine_, "property bool value: Style.reducedMotion").toBool();
 }
 
 void HalvornApplication::resizeMainWindowToScale() {

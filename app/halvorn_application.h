@@ -59,6 +59,12 @@ public:
     // Replaces real services by the given ones; takes effect at start().
     void setHostServices(AppHostServices services) { overrides_ = std::move(services); }
 
+    // Holds the decorative animations still (the desktop's or the user's wish).
+    // Takes effect at start() and at once on a running application.
+    void setReducedMotion(bool reduced);
+    // What the style of the running windows says; the requested value before start().
+    [[nodiscard]] bool reducedMotion() const;
+
     // Builds the engine and shows the main window, focused. On failure returns
     // the reason and leaves nothing shown.
     [[nodiscard]] std::optional<QString> start();
@@ -72,6 +78,7 @@ public:
 
 private:
     void resizeMainWindowToScale();
+    void applyReducedMotion();
     void makeServices();
     MainWindowController* makeController(SettingsChannel& settings, const QString& systemLanguage, QObject& window);
     ContainerBrowserController* makeBrowserController(SettingsChannel& settings, const QString& systemLanguage,
@@ -79,6 +86,7 @@ private:
 
     SharedSettings settings_;
     AppHostServices overrides_;
+    bool reducedMotion_ = false;
     // The controller's services outlive it: it waits for the runner and
     // cancels its timers when it goes with the main window.
     std::unique_ptr<Scheduler> scheduler_;

@@ -4,11 +4,15 @@
 #include <exception>
 #include <iostream>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "app/halvorn_application.h"
+#include "app/reduced_motion.h"
 
 int main(int argc, char** argv) {
-    // Nothing is taken from the command line: Qt sees the program name only.
+    // Qt sees the program name only; our one switch is read here.
+    const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
     static int qtArgc = 1;
     static char* qtArgv[] = {argc > 0 ? argv[0] : const_cast<char*>("halvorn"), nullptr};
     try {
@@ -17,6 +21,8 @@ int main(int argc, char** argv) {
         halvorn::loadBundledFonts(app);
 
         halvorn::HalvornApplication halvorn;
+        halvorn.setReducedMotion(
+            halvorn::wantsReducedMotion(args, halvorn::host::processEnvironment(), halvorn::readCommandOutput));
         std::optional<QString> failure;
         try {
             failure = halvorn.start();
