@@ -49,7 +49,7 @@ Item {
         width: parent.width
         height: parent.height
         y: key.pressed ? 1 : 0
-        Behavior on y { NumberAnimation { duration: Style.keyMoveMs; easing.type: Easing.InOutQuad } }
+        Behavior on y { NumberAnimation { duration: Style.keyMoveMs; easing.type: Easing.BezierSpline; easing.bezierCurve: Style.easeCurve } }
 
         Glow {
             anchors.fill: parent
@@ -62,7 +62,7 @@ Item {
         Glow {
             anchors.fill: parent
             opacity: key.active || key.hovered ? 1 : 0
-            Behavior on opacity { NumberAnimation { duration: Style.keyFadeMs } }
+            Behavior on opacity { NumberAnimation { duration: Style.keyFadeMs; easing.type: Easing.BezierSpline; easing.bezierCurve: Style.easeCurve } }
             color: key.active ? Style.actionActiveGlow : Style.actionHoverGlow
             size: key.active ? Style.actionActiveGlowSize : 9
             cornerRadius: Style.keyRadius
@@ -81,7 +81,7 @@ Item {
             radius: Style.keyRadius
             border.width: 1
             border.color: key.active ? Style.actionActiveBorder : key.hovered ? Style.actionHoverBorder : Style.keyBorder
-            Behavior on border.color { ColorAnimation { duration: Style.keyFadeMs } }
+            Behavior on border.color { ColorAnimation { duration: Style.keyFadeMs; easing.type: Easing.BezierSpline; easing.bezierCurve: Style.easeCurve } }
             gradient: Gradient {
                 GradientStop { position: 0; color: Style.keyFaceTop }
                 GradientStop { position: 1; color: Style.keyFaceBottom }

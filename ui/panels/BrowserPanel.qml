@@ -132,11 +132,11 @@ PanelFrame {
                         width: parent.width
                         height: parent.height
                         y: categoryArea.pressed ? 1 : 0
-                        Behavior on y { NumberAnimation { duration: Style.keyMoveMs } }
+                        Behavior on y { NumberAnimation { duration: Style.keyMoveMs; easing.type: Easing.BezierSpline; easing.bezierCurve: Style.easeCurve } }
                         Rectangle {
                             anchors.fill: parent
                             opacity: category.hovered && !category.lit ? 1 : 0
-                            Behavior on opacity { NumberAnimation { duration: Style.keyFadeMs } }
+                            Behavior on opacity { NumberAnimation { duration: Style.keyFadeMs; easing.type: Easing.BezierSpline; easing.bezierCurve: Style.easeCurve } }
                             gradient: Gradient {
                                 GradientStop { position: 0; color: Style.keyHoverFaceTop }
                                 GradientStop { position: 1; color: Style.keyHoverFaceBottom }
@@ -172,7 +172,7 @@ PanelFrame {
                             font.family: Style.textFamily
                             font.pixelSize: Style.categorySize
                             color: category.lit ? Style.categoryLitText : category.hovered ? Style.keyHoverText : Style.categoryText
-                            Behavior on color { ColorAnimation { duration: Style.keyFadeMs } }
+                            Behavior on color { ColorAnimation { duration: Style.keyFadeMs; easing.type: Easing.BezierSpline; easing.bezierCurve: Style.easeCurve } }
                             elide: Text.ElideRight
                         }
                         Text {
@@ -326,7 +326,7 @@ PanelFrame {
                             width: parent.width
                             height: parent.height
                             y: rowArea.pressed ? 1 : 0
-                            Behavior on y { NumberAnimation { duration: Style.keyMoveMs } }
+                            Behavior on y { NumberAnimation { duration: Style.keyMoveMs; easing.type: Easing.BezierSpline; easing.bezierCurve: Style.easeCurve } }
 
                             Rectangle {
                                 anchors.fill: parent
@@ -357,7 +357,7 @@ PanelFrame {
                             Rectangle {
                                 anchors.fill: parent
                                 opacity: row.hovered && !(row.selected && row.child) ? 0.85 : 0
-                                Behavior on opacity { NumberAnimation { duration: Style.keyFadeMs } }
+                                Behavior on opacity { NumberAnimation { duration: Style.keyFadeMs; easing.type: Easing.BezierSpline; easing.bezierCurve: Style.easeCurve } }
                                 gradient: Gradient {
                                     GradientStop { position: 0; color: Style.keyHoverFaceTop }
                                     GradientStop { position: 1; color: Style.keyHoverFaceBottom }

@@ -26,9 +26,13 @@ Item {
     readonly property bool booting: bootPhase === "booting"
     readonly property bool cursorBlinking: welcome ? welcomeCursor.animating : cursor.animating
     readonly property bool sweeping: sweep.running
+    // Where the light band stands, in LCD widths from its centre (-0.92 … 0.92).
+    readonly property real sweepShift: band.shift
     // Exposed so a still picture can be taken at a known moment.
     property alias powerLevel: screen.power
+    property alias contrastLevel: screen.contrast
     readonly property real welcomeScale: welcomeLine.scale
+    readonly property real welcomeBrightness: welcomeLine.brightness
 
     implicitWidth: 322
     implicitHeight: 114
@@ -55,13 +59,15 @@ Item {
         }
         // Reads bootPhase itself: the derived flags may not have caught up yet.
         if (bootPhase === "booting") {
-            screen.power = 0.42
+            screen.power = Style.powerUpBrightness
+            screen.contrast = Style.powerUpContrast
             lines.statsFlicker = 0.30
             powerUp.restart()
             statsFlicker.restart()
         } else if (bootPhase === "welcome") {
-            welcomeLine.scale = 0.88
-            welcomeLine.opacity = 0.68
+            welcomeLine.scale = Style.welcomeStartScale
+            welcomeLine.opacity = Style.welcomeStartOpacity
+            welcomeLine.brightness = Style.welcomeStartBrightness
             growth.restart()
         }
     }
@@ -69,15 +75,21 @@ Item {
     function settleAll() {
         powerUp.stop(); flicker.stop(); statsFlicker.stop(); settleIn.stop(); growth.stop()
         screen.power = 1
+        screen.contrast = 1
         lines.flicker = 1
         lines.statsFlicker = 1
         messageLine.settle = 1
         welcomeLine.opacity = 1
-        welcomeLine.scale = Style.reducedMotion ? Style.welcomeReducedScale : 1.07
+        welcomeLine.scale = Style.reducedMotion ? Style.welcomeReducedScale : Style.welcomeEndScale
+        welcomeLine.brightness = Style.reducedMotion ? 1 : Style.welcomeEndBrightness
+    }
+    // A colour as a brightness filter leaves it: each channel times `factor`.
+    function brightened(c, factor) {
+        return Qt.rgba(Math.min(1, c.r * factor), Math.min(1, c.g * factor), Math.min(1, c.b * factor), c.a)
     }
     Connections {
         target: Style
-        function onReducedMotionChanged() { if (Style.reducedMotion) lcd.settleAll(); else welcomeLine.scale = 1.07 }
+        function onReducedMotionChanged() { if (Style.reducedMotion) lcd.settleAll(); else { welcomeLine.scale = Style.welcomeEndScale; welcomeLine.brightness = Style.welcomeEndBrightness } }
     }
     onDrawSerialChanged: replayDraw()
     onBootPhaseChanged: startPhase()
@@ -94,6 +106,7 @@ Item {
     Rectangle {
         id: screen
         property real power: 1
+        property real contrast: 1
         anchors.fill: parent
         radius: Style.lcdRadius
         clip: true
@@ -162,7 +175,7 @@ Item {
                 loops: Animation.Infinite
                 PropertyAction { target: band; property: "shift"; value: -0.92 }
                 PauseAnimation { duration: Style.lcdSweepMs * 0.72 }
-                NumberAnimation { target: band; property: "shift"; to: 0.92; duration: Style.lcdSweepMs * 0.16; easing.type: Easing.InOutQuad }
+                NumberAnimation { target: band; property: "shift"; to: 0.92; duration: Style.lcdSweepMs * 0.16; easing.type: Easing.BezierSpline; easing.bezierCurve: Style.easeInOutCurve }
                 PauseAnimation { duration: Style.lcdSweepMs * 0.12 }
             }
         }
@@ -230,6 +243,7 @@ Item {
                 }
                 LcdCursor {
                     id: cursor
+                    objectName: "lcdCursor"
                     anchors.left: messageText.right
                     anchors.leftMargin: 3
                     anchors.verticalCenter: parent.verticalCenter
@@ -290,7 +304,8 @@ Item {
             width: welcomeRow.width
             height: welcomeRow.height
             visible: lcd.welcome
-            scale: 1.07
+            scale: Style.welcomeEndScale
+            property real brightness: Style.welcomeEndBrightness
             Row {
                 id: welcomeRow
                 spacing: 4
@@ -301,12 +316,13 @@ Item {
                     font.pixelSize: Style.welcomeSize
                     font.weight: Style.welcomeWeight
                     lineHeight: 1
-                    color: Style.welcomeText
+                    color: lcd.brightened(Style.welcomeText, welcomeLine.brightness)
                     style: Text.Raised
-                    styleColor: Style.welcomeHighlight
+                    styleColor: lcd.brightened(Style.welcomeHighlight, welcomeLine.brightness)
                 }
                 LcdCursor {
                     id: welcomeCursor
+                    objectName: "lcdWelcomeCursor"
                     anchors.bottom: welcomeLabel.bottom
                     anchors.bottomMargin: 6
                     blinking: !Style.reducedMotion
@@ -315,13 +331,32 @@ Item {
         }
 
         Brightness { factor: screen.power }
+        // A contrast filter is exactly a mid-grey laid over at 1 − contrast.
+        Rectangle {
+            anchors.fill: parent
+            radius: Style.lcdRadius
+            color: "#808080"
+            opacity: 1 - screen.contrast
+            visible: screen.contrast < 1
+        }
     }
 
-    // Power-up: the backlight comes up from 42 % through 72 % to full.
-    SequentialAnimation {
+    // Power-up: the backlight comes up from 42 % through 72 % to full while
+    // the contrast firms from 84 % through 92 %; each stretch eases out.
+    ParallelAnimation {
         id: powerUp
-        NumberAnimation { target: screen; property: "power"; from: 0.42; to: 0.72; duration: Style.lcdPowerUpMs * 0.4; easing.type: Easing.OutQuad }
-        NumberAnimation { target: screen; property: "power"; to: 1; duration: Style.lcdPowerUpMs * 0.6; easing.type: Easing.OutQuad }
+        SequentialAnimation {
+            NumberAnimation { target: screen; property: "power"; from: Style.powerUpBrightness; to: Style.powerUpMidBrightness
+                              duration: Style.lcdPowerUpMs * Style.powerUpMidShare; easing.type: Easing.BezierSpline; easing.bezierCurve: Style.easeOutCurve }
+            NumberAnimation { target: screen; property: "power"; to: 1
+                              duration: Style.lcdPowerUpMs * (1 - Style.powerUpMidShare); easing.type: Easing.BezierSpline; easing.bezierCurve: Style.easeOutCurve }
+        }
+        SequentialAnimation {
+            NumberAnimation { target: screen; property: "contrast"; from: Style.powerUpContrast; to: Style.powerUpMidContrast
+                              duration: Style.lcdPowerUpMs * Style.powerUpMidShare; easing.type: Easing.BezierSpline; easing.bezierCurve: Style.easeOutCurve }
+            NumberAnimation { target: screen; property: "contrast"; to: 1
+                              duration: Style.lcdPowerUpMs * (1 - Style.powerUpMidShare); easing.type: Easing.BezierSpline; easing.bezierCurve: Style.easeOutCurve }
+        }
     }
     // Lines flicker in with two hard steps between each stage.
     SequentialAnimation {
@@ -360,15 +395,20 @@ Item {
     NumberAnimation {
         id: settleIn
         target: messageLine; property: "settle"; from: 0; to: 1
-        duration: Style.messageSettleMs; easing.type: Easing.OutQuad
+        duration: Style.messageSettleMs; easing.type: Easing.BezierSpline; easing.bezierCurve: Style.easeOutCurve
     }
     // The greeting grows, brightens and firms up over the whole phase.
     ParallelAnimation {
         id: growth
-        NumberAnimation { target: welcomeLine; property: "scale"; from: 0.88; to: 1.07; duration: Style.welcomeGrowthMs; easing.type: Easing.OutQuad }
+        NumberAnimation { target: welcomeLine; property: "scale"; from: Style.welcomeStartScale; to: Style.welcomeEndScale
+                          duration: Style.welcomeGrowthMs; easing.type: Easing.BezierSpline; easing.bezierCurve: Style.easeOutCurve }
+        NumberAnimation { target: welcomeLine; property: "brightness"; from: Style.welcomeStartBrightness; to: Style.welcomeEndBrightness
+                          duration: Style.welcomeGrowthMs; easing.type: Easing.BezierSpline; easing.bezierCurve: Style.easeOutCurve }
         SequentialAnimation {
-            NumberAnimation { target: welcomeLine; property: "opacity"; from: 0.68; to: 0.96; duration: Style.welcomeGrowthMs * 0.35; easing.type: Easing.OutQuad }
-            NumberAnimation { target: welcomeLine; property: "opacity"; to: 1; duration: Style.welcomeGrowthMs * 0.65; easing.type: Easing.OutQuad }
+            NumberAnimation { target: welcomeLine; property: "opacity"; from: Style.welcomeStartOpacity; to: Style.welcomeMidOpacity
+                              duration: Style.welcomeGrowthMs * Style.welcomeMidShare; easing.type: Easing.BezierSpline; easing.bezierCurve: Style.easeOutCurve }
+            NumberAnimation { target: welcomeLine; property: "opacity"; to: 1
+                              duration: Style.welcomeGrowthMs * (1 - Style.welcomeMidShare); easing.type: Easing.BezierSpline; easing.bezierCurve: Style.easeOutCurve }
         }
     }
 }

@@ -50,7 +50,7 @@ Item {
         height: width
         radius: width / 2
         color: led.lampColor
-        Behavior on color { ColorAnimation { duration: Style.keyFadeMs } }
+        Behavior on color { ColorAnimation { duration: Style.keyFadeMs; easing.type: Easing.BezierSpline; easing.bezierCurve: Style.easeCurve } }
         // Unlit: a deep shade; lit: a spot of light at the top left.
         Rectangle {
             anchors.fill: parent

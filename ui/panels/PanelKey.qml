@@ -37,7 +37,7 @@ Item {
     implicitHeight: Math.max(minimumHeight, content.implicitHeight + 10)
     activeFocusOnTab: true
     opacity: enabled ? 1 : Style.keyDisabledOpacity
-    Behavior on opacity { NumberAnimation { duration: Style.keyFadeMs; easing.type: Easing.InOutQuad } }
+    Behavior on opacity { NumberAnimation { duration: Style.keyFadeMs; easing.type: Easing.BezierSpline; easing.bezierCurve: Style.easeCurve } }
 
     Accessible.role: Accessible.Button
     Accessible.name: text
@@ -59,7 +59,7 @@ Item {
         width: parent.width
         height: parent.height
         y: key.pressed ? 1 : 0
-        Behavior on y { NumberAnimation { duration: Style.keyMoveMs; easing.type: Easing.InOutQuad } }
+        Behavior on y { NumberAnimation { duration: Style.keyMoveMs; easing.type: Easing.BezierSpline; easing.bezierCurve: Style.easeCurve } }
 
         // Soft shadow, lit glow and the 2 px hard drop sit under the cap.
         Glow {
@@ -73,7 +73,7 @@ Item {
         Glow {
             anchors.fill: parent
             opacity: key.showLit || (key.hovered && key.brightens) ? 1 : 0
-            Behavior on opacity { NumberAnimation { duration: Style.keyFadeMs } }
+            Behavior on opacity { NumberAnimation { duration: Style.keyFadeMs; easing.type: Easing.BezierSpline; easing.bezierCurve: Style.easeCurve } }
             color: key.showLit ? (key.variant === "language" ? Style.languageLitGlow : Style.pageLitGlow) : Style.keyHoverGlow
             size: key.showLit ? (key.variant === "language" ? Style.languageLitGlowSize : Style.pageLitGlowSize) : 8
             cornerRadius: Style.keyRadius
@@ -95,7 +95,7 @@ Item {
             border.width: 1
             border.color: key.header ? Style.headerKeyBorder
                         : key.hovered && !key.brightens && !key.showLit ? Style.keyHoverBorder : Style.keyBorder
-            Behavior on border.color { ColorAnimation { duration: Style.keyFadeMs } }
+            Behavior on border.color { ColorAnimation { duration: Style.keyFadeMs; easing.type: Easing.BezierSpline; easing.bezierCurve: Style.easeCurve } }
             gradient: Gradient {
                 GradientStop { position: 0; color: key.header ? Style.headerKeyFace : Style.keyFaceTop }
                 GradientStop { position: 1; color: key.header ? Style.headerKeyFace : Style.keyFaceBottom }
@@ -106,7 +106,7 @@ Item {
                 anchors.fill: parent
                 radius: parent.radius
                 opacity: key.hovered && !key.brightens && !key.header ? 1 : 0
-                Behavior on opacity { NumberAnimation { duration: Style.keyFadeMs } }
+                Behavior on opacity { NumberAnimation { duration: Style.keyFadeMs; easing.type: Easing.BezierSpline; easing.bezierCurve: Style.easeCurve } }
                 gradient: Gradient {
                     GradientStop { position: 0; color: Style.keyHoverFaceTop }
                     GradientStop { position: 1; color: Style.keyHoverFaceBottom }
@@ -117,7 +117,7 @@ Item {
                 anchors.fill: parent
                 radius: parent.radius
                 opacity: key.showLit ? 1 : 0
-                Behavior on opacity { NumberAnimation { duration: Style.keyFadeMs } }
+                Behavior on opacity { NumberAnimation { duration: Style.keyFadeMs; easing.type: Easing.BezierSpline; easing.bezierCurve: Style.easeCurve } }
                 gradient: Gradient {
                     GradientStop { position: 0; color: key.variant === "language" ? Style.languageLitTop : Style.pageLitTop }
                     GradientStop { position: 1; color: key.variant === "language" ? Style.languageLitBottom : Style.pageLitBottom }
@@ -205,7 +205,7 @@ Item {
                      : key.header ? Style.headerKeyText
                      : key.hovered && !key.brightens ? Style.keyHoverText
                      : key.variant === "page" ? Style.keyUnlitText : Style.keyText
-                Behavior on color { ColorAnimation { duration: Style.keyFadeMs } }
+                Behavior on color { ColorAnimation { duration: Style.keyFadeMs; easing.type: Easing.BezierSpline; easing.bezierCurve: Style.easeCurve } }
                 wrapMode: key.wrap ? Text.Wrap : Text.NoWrap
                 maximumLineCount: key.wrap ? 2 : 1
                 elide: Text.ElideRight

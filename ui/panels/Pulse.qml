@@ -14,11 +14,19 @@ QtObject {
         running: pulse.running
         loops: Animation.Infinite
         alwaysRunToEnd: false
-        NumberAnimation { target: pulse; property: "value"; from: Style.pulseLow; to: Style.pulseHigh
-                          duration: pulse.duration / 2; easing.type: Easing.InOutQuad }
-        NumberAnimation { target: pulse; property: "value"; from: Style.pulseHigh; to: Style.pulseLow
-                          duration: pulse.duration / 2; easing.type: Easing.InOutQuad }
+        NumberAnimation { id: rise; target: pulse; property: "value"; from: Style.pulseLow; to: Style.pulseHigh
+                          duration: pulse.duration / 2; easing.type: Easing.BezierSpline; easing.bezierCurve: Style.easeInOutCurve }
+        NumberAnimation { id: fall; target: pulse; property: "value"; from: Style.pulseHigh; to: Style.pulseLow
+                          duration: pulse.duration / 2; easing.type: Easing.BezierSpline; easing.bezierCurve: Style.easeInOutCurve }
         onStopped: pulse.value = 1
     }
     onRunningChanged: if (!running) value = 1
+    // A running animation keeps the durations it started with: a lamp that
+    // changes colour (or lights, before its colour's pace is bound) starts over.
+    onDurationChanged: {
+        rise.duration = duration / 2
+        fall.duration = duration / 2
+        if (animation.running)
+            animation.restart()
+    }
 }

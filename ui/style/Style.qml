@@ -394,4 +394,22 @@ QtObject {
     readonly property real pulseLow: 0.90
     readonly property real pulseHigh: 1.15
     readonly property real welcomeReducedScale: 0.90
+    // The power-up's and the greeting's start and middle values (a fraction of full).
+    readonly property real powerUpBrightness: 0.42
+    readonly property real powerUpMidBrightness: 0.72
+    readonly property real powerUpContrast: 0.84
+    readonly property real powerUpMidContrast: 0.92
+    readonly property real powerUpMidShare: 0.40
+    readonly property real welcomeStartScale: 0.88
+    readonly property real welcomeEndScale: 1.07
+    readonly property real welcomeStartOpacity: 0.68
+    readonly property real welcomeMidOpacity: 0.96
+    readonly property real welcomeMidShare: 0.35
+    readonly property real welcomeStartBrightness: 0.90
+    readonly property real welcomeEndBrightness: 1.03
+    // The usual timing curves of style sheets, as cubic Bézier control points
+    // for Easing.BezierSpline: "ease", "ease-out" and "ease-in-out".
+    readonly property var easeCurve: [0.25, 0.1, 0.25, 1, 1, 1]
+    readonly property var easeOutCurve: [0, 0, 0.58, 1, 1, 1]
+    readonly property var easeInOutCurve: [0.42, 0, 0.58, 1, 1, 1]
 }
