@@ -29,7 +29,7 @@ test: deps
 
 bench: deps
 	cmake --preset bench
-	cmake --build --preset bench --target bench_core make_corpus snapshot_bench halvorn-cli
+	cmake --build --preset bench --target bench_core make_corpus snapshot_bench kxx_worst_case halvorn-cli
 	bench/run-benchmarks build/bench
 
 fuzz: deps

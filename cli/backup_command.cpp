@@ -31,7 +31,7 @@ int runBackup(const std::vector<std::string>& args) {
     }
     const auto source = sourceArgument("backup", kUsage, *line);
     if (!source) return kExitUsage;
-    const auto loaded = loadSource(*source, true, line->has(kInsideFlag));
+    auto loaded = loadSource(*source, true, line->has(kInsideFlag));
     if (!loaded) return kExitUsage;
 
     host::ExportPackageArgs exportArgs;
@@ -53,9 +53,9 @@ int runBackup(const std::vector<std::string>& args) {
             if (message.rfind("Could not copy", 0) == 0) std::cerr << "halvorn-cli: backup: " << message << "\n";
         }
         for (const auto& file : loaded->unreadable) {
-            std::cerr << "halvorn-cli: backup: not in the package (unreadable): " << file.path << "\n";
+            std::cerr << "halvorn-cli: backup: not in the package (unreadable): " << escapedPath(file.path) << "\n";
         }
-        return fail("completed with errors: " +
+        return fail("package incomplete: " +
                     std::to_string(result.failedFiles + static_cast<std::int64_t>(loaded->unreadable.size())) +
                     " file(s) missing from the package");
     }

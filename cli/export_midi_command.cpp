@@ -23,7 +23,7 @@ int runExportMidi(const std::vector<std::string>& args) {
     }
     const auto source = sourceArgument("export-midi", kUsage, *line);
     if (!source) return kExitUsage;
-    const auto loaded = loadSource(*source, true, line->has(kInsideFlag));
+    auto loaded = loadSource(*source, true, line->has(kInsideFlag));
     if (!loaded) return kExitUsage;
 
     host::ExportPackageArgs exportArgs;

@@ -23,7 +23,7 @@ int runExportSysex(const std::vector<std::string>& args) {
     }
     const auto source = sourceArgument("export-sysex", kUsage, *line);
     if (!source) return kExitUsage;
-    const auto loaded = loadSource(*source, true, line->has(kInsideFlag));
+    auto loaded = loadSource(*source, true, line->has(kInsideFlag));
     if (!loaded) return kExitUsage;
 
     host::ExportPackageArgs exportArgs;

@@ -1,31 +1,19 @@
 // halvorn-cli files SOURCE [--inside] [--top-level] [--json]: read and classify a source.
 
-#include <algorithm>
-#include <atomic>
 #include <iostream>
-#include <thread>
+#include <string>
 
 #include "cli/registry.h"
 #include "cli/source_loading.h"
-#include "core/common/json.h"
+#include "core/common/json_text.h"
+#include "core/intake/records.h"
 
 namespace halvorn::cli {
 
 namespace {
 
 constexpr const char* kUsage = "files SOURCE [--inside] [--top-level] [--json]";
-
-// A dumped value placed at a deeper level: every line after the first gets the
-// prefix. JSON strings never hold a raw line feed, so this cannot touch content.
-std::string nested(const std::string& text, const std::string& prefix) {
-    std::string out;
-    out.reserve(text.size() + text.size() / 16);
-    for (char c : text) {
-        out.push_back(c);
-        if (c == '\n') out += prefix;
-    }
-    return out;
-}
+constexpr std::size_t kFlushBytes = 1 << 20;
 
 int runFiles(const std::vector<std::string>& args) {
     const auto line = parseCommandLine("files", kUsage, args, {"--top-level", "--json", kInsideFlag});
@@ -36,40 +24,36 @@ int runFiles(const std::vector<std::string>& args) {
     if (!loaded) return kExitUsage;
 
     if (line->has("--json")) {
-        // Written file by file, in the layout one dump of the whole document
-        // gives: a disk's analyses can run to hundreds of megabytes of JSON.
-        std::cout << "{\n  \"source\": " << nested(dumpJson(toJson(loaded->descriptor)), "  ") << ",\n  \"files\": ";
+        // Written record by record, straight from the records, in the layout one
+        // dump of the whole document gives: a disk's analyses can run to hundreds
+        // of megabytes of JSON, and a tree of it costs more than the scan.
+        std::string text = "{\n  \"source\": ";
+        JsonTextWriter head(text, 1);
+        writeJson(head, loaded->descriptor);
+        text += ",\n  \"files\": ";
         if (loaded->files.empty()) {
-            std::cout << "[]";
+            text += "[]";
         } else {
-            std::cout << "[\n";
-            // Two threads turn a batch of records into text while the order of
-            // the output stays the order of the files.
-            constexpr std::size_t kBatch = 32;
+            text += "[\n";
             const auto& files = loaded->files;
-            std::vector<std::string> texts(kBatch);
-            for (std::size_t start = 0; start < files.size(); start += kBatch) {
-                const std::size_t count = std::min(kBatch, files.size() - start);
-                std::atomic<std::size_t> next{0};
-                auto work = [&] {
-                    for (std::size_t k = next.fetch_add(1); k < count; k = next.fetch_add(1)) {
-                        texts[k] = nested(dumpJson(toJson(files[start + k])), "    ");
-                    }
-                };
-                {
-                    std::jthread helper(work);
-                    work();
-                }
-                for (std::size_t k = 0; k < count; ++k) {
-                    std::cout << "    " << texts[k] << (start + k + 1 < files.size() ? ",\n" : "\n");
+            for (std::size_t i = 0; i < files.size(); ++i) {
+                text += "    ";
+                JsonTextWriter record(text, 2);
+                writeJson(record, files[i]);
+                text += i + 1 < files.size() ? ",\n" : "\n";
+                if (text.size() >= kFlushBytes) {
+                    std::cout.write(text.data(), static_cast<std::streamsize>(text.size()));
+                    text.clear();
                 }
             }
-            std::cout << "  ]";
+            text += "  ]";
         }
-        std::cout << "\n}\n";
+        text += "\n}\n";
+        std::cout.write(text.data(), static_cast<std::streamsize>(text.size()));
     } else {
         for (const auto& file : loaded->files) {
-            std::cout << file.path << "\t" << file.detection.label << "\t" << file.detection.confidence << "\n";
+            std::cout << escapedPath(file.path) << "\t" << file.detection.label << "\t" << file.detection.confidence
+                      << "\n";
         }
     }
     std::cout.flush();

@@ -6,6 +6,7 @@
 #include <iostream>
 
 #include "cli/registry.h"
+#include "core/package/package_faults.h"
 #include "core/package/report_model.h"
 #include "core/package/session_log.h"
 #include "ui/text/source_load_log.h"
@@ -41,16 +42,25 @@ std::vector<std::string> sessionLogOf(const LoadedSource& loaded) {
 
 }  // namespace
 
-int runPackageExport(const std::string& command, const LoadedSource& loaded, host::ExportPackageArgs exportArgs,
+int runPackageExport(const std::string& command, LoadedSource& loaded, host::ExportPackageArgs exportArgs,
                      ExportResult& result) {
-    exportArgs.sourceFiles = loaded.entries;
     exportArgs.sessionLog = sessionLogOf(loaded);
     const auto bar = progressBar();
     exportArgs.onProgress = bar;
 
     DiskReport report = mainWindowReport(loaded.descriptor, loaded.files, std::nullopt);
+    std::vector<ScannedFile>().swap(loaded.files);
+    exportArgs.sourceFiles = std::move(loaded.entries);
     try {
-        result = host::exportPackage(exportArgs, report);
+        result = host::exportPackage(std::move(exportArgs), report);
+    } catch (const PackageIncompleteError& error) {
+        if (bar) std::cerr << "\n";
+        for (const auto& file : error.unwritten()) {
+            std::cerr << "halvorn-cli: " << command << ": not written: " << describeUnwritten(file) << "\n";
+        }
+        std::cerr << "halvorn-cli: " << command << ": package incomplete (" << error.reason()
+                  << "): " << error.packagePath << "\n";
+        return kExitFailed;
     } catch (const std::exception& error) {
         if (bar) std::cerr << "\n";
         std::cerr << "halvorn-cli: " << command << ": " << error.what() << "\n";

@@ -15,7 +15,9 @@ namespace halvorn::cli {
 // exportArgs.parentDestination; fills the source entries, session log, report
 // and progress itself. Prints the package path and returns kExitSuccess, or
 // prints "halvorn-cli: COMMAND: reason" and returns kExitFailed.
-int runPackageExport(const std::string& command, const LoadedSource& loaded, host::ExportPackageArgs exportArgs,
+// The source's records are moved into the run (a disk's analyses can be
+// large): `loaded` keeps its descriptor and unreadable files only.
+int runPackageExport(const std::string& command, LoadedSource& loaded, host::ExportPackageArgs exportArgs,
                      ExportResult& result);
 
 }  // namespace halvorn::cli

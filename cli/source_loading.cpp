@@ -32,6 +32,31 @@ ScanProgress progressBar() {
 
 }  // namespace
 
+std::string escapedPath(const std::string& path) {
+    std::string out;
+    out.reserve(path.size());
+    for (const char c : path) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '\\') {
+            out += "\\\\";
+        } else if (c == '\t') {
+            out += "\\t";
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\r') {
+            out += "\\r";
+        } else if (byte < 0x20 || byte == 0x7F) {
+            out += '\\';
+            out += static_cast<char>('0' + (byte >> 6));
+            out += static_cast<char>('0' + ((byte >> 3) & 7));
+            out += static_cast<char>('0' + (byte & 7));
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
 std::optional<std::string> CommandLine::option(const std::string& name) const {
     const auto it = options.find(name);
     if (it == options.end()) return std::nullopt;
@@ -133,7 +158,7 @@ std::optional<LoadedSource> loadSource(const std::string& source, bool recursive
         return std::nullopt;
     }
     for (const auto& file : result.unreadable) {
-        std::cerr << "halvorn-cli: cannot read " << file.path << ": " << file.reason << "\n";
+        std::cerr << "halvorn-cli: cannot read " << escapedPath(file.path) << ": " << file.reason << "\n";
     }
     for (const auto& file : result.files) {
         if (file.damage) std::cerr << "halvorn-cli: " << file.path << ": " << *file.damage << "\n";

@@ -54,8 +54,14 @@ struct LoadedSource {
     std::optional<FatVolume> volume;
 };
 
+// A path as one line of text, in the manner of `ls -b`: a backslash becomes
+// "\\", tab, line feed and carriage return "\t", "\n", "\r", every other control
+// byte (00-1F, 7F) "\" and three octal digits; everything else is kept.
+std::string escapedPath(const std::string& path);
+
 // Reads SOURCE ("--mock", a folder or an image file). Each unreadable file of a
-// folder is printed on stderr as "halvorn-cli: cannot read {path}: {reason}" and
+// folder is printed on stderr as "halvorn-cli: cannot read {path}: {reason}" (path
+// escaped) and
 // left out. Returns nothing after printing the reason on stderr when the source
 // itself is missing or unreadable (an image counts as unreadable when its one
 // file is): the command then returns kExitUsage. A progress bar goes to stderr

@@ -1,27 +1,38 @@
 #include "host/export_package.h"
 
+#include "core/package/package_faults.h"
 #include "host/host_package_writer.h"
 #include "host/package_folders.h"
 
 namespace halvorn::host {
 
-ExportResult exportPackage(const ExportPackageArgs& args, DiskReport& report) {
+ExportResult exportPackage(ExportPackageArgs args, DiskReport& report) {
     const DiskPackageInfo info = createExportPackage(args.parentDestination);
     HostPackageWriter writer(info.package_path);
 
     ExportRequest request;
     request.action = args.action;
     request.backupFolderName = info.package_name;
-    request.sourceFiles = args.sourceFiles;
-    request.imageFile = args.imageFile;
-    request.containingImage = args.containingImage;
-    request.mode = args.mode;
-    request.report = report;
-    request.sessionLog = args.sessionLog;
-    request.onProgress = args.onProgress;
+    request.sourceFiles = std::move(args.sourceFiles);
+    request.imageFile = std::move(args.imageFile);
+    request.containingImage = std::move(args.containingImage);
+    request.mode = std::move(args.mode);
+    request.report = std::move(report);
+    request.sessionLog = std::move(args.sessionLog);
+    request.onProgress = std::move(args.onProgress);
     request.writer = &writer;
 
-    ExportResult result = runExportAction(request);
+    ExportResult result;
+    try {
+        result = runExportAction(request);
+    } catch (PackageIncompleteError& error) {
+        report = std::move(request.report);
+        error.packagePath = info.package_path;
+        throw;
+    } catch (...) {
+        report = std::move(request.report);
+        throw;
+    }
     report = std::move(request.report);
     result.packageInfo = info;
     return result;

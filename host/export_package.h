@@ -27,7 +27,10 @@ struct ExportPackageArgs {
 // Creates the package (a failure propagates before anything is written), runs
 // the action with backupFolderName = package_name, and returns its result with
 // packageInfo. On success `report` holds the completed backup section. A failed
-// write stops the action with FileSystemError; files already written stay.
-ExportResult exportPackage(const ExportPackageArgs& args, DiskReport& report);
+// write stops the action with PackageIncompleteError (its packagePath set);
+// the files already written stay, those claiming completion are taken back.
+// The arguments are taken by value so a caller can move a disk's records in
+// instead of copying them.
+ExportResult exportPackage(ExportPackageArgs args, DiskReport& report);
 
 }  // namespace halvorn::host

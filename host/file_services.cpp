@@ -110,7 +110,8 @@ fs::path defaultOutputFolder(const EnvironmentLookup& environment) {
     return fs::path(*home) / "Documents" / "Halvorn" / "Exports";
 }
 
-std::uint64_t writeFileAtomically(const fs::path& path, const ContentProducer& produce) {
+std::uint64_t writeFileAtomically(const fs::path& path, const ContentProducer& produce, Durability durability,
+                                  const ContentCheck& check) {
     if (path.filename().empty()) throwErrno(EISDIR);
     createParentFolders(path);
     const fs::path folder = path.parent_path().empty() ? fs::path(".") : path.parent_path();
@@ -134,8 +135,9 @@ std::uint64_t writeFileAtomically(const fs::path& path, const ContentProducer& p
             writeAll(file.get(), chunk);
             total += chunk.size();
         });
-        if (::fsync(file.get()) != 0) throwErrno(errno);
+        if (durability == Durability::SyncEachFile && ::fsync(file.get()) != 0) throwErrno(errno);
         if (const int closeError = file.close(); closeError != 0) throwErrno(closeError);
+        if (check) check(temporary);
         if (::rename(temporary.c_str(), path.c_str()) != 0) throwErrno(errno);
     } catch (...) {
         file.close();
@@ -143,6 +145,21 @@ std::uint64_t writeFileAtomically(const fs::path& path, const ContentProducer& p
         throw;
     }
     return total;
+}
+
+void syncFileSystem(const fs::path& path) {
+    FileDescriptor folder(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (folder.get() < 0) throwErrno(errno);
+#if defined(__linux__)
+    if (::syncfs(folder.get()) != 0) throwErrno(errno);
+#elif defined(__APPLE__)
+    ::sync();
+    if (::fcntl(folder.get(), F_FULLFSYNC) != 0 && ::fsync(folder.get()) != 0) throwErrno(errno);
+#else
+    ::sync();
+    if (::fsync(folder.get()) != 0) throwErrno(errno);
+#endif
+    if (const int closeError = folder.close(); closeError != 0) throwErrno(closeError);
 }
 
 void writeTextFile(const fs::path& path, const std::string& contents) {

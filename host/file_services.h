@@ -28,11 +28,26 @@ std::filesystem::path defaultOutputFolder(const EnvironmentLookup& environment =
 // Called with a function that appends bytes to the file being written.
 using ContentProducer = std::function<void(const std::function<void(ByteView)>& append)>;
 
+// Called with the finished temporary file before it takes its final name; a
+// throw keeps it from ever appearing under that name.
+using ContentCheck = std::function<void(const std::filesystem::path& temporary)>;
+
+// Whether a write is on stable storage before it returns (one file saved where
+// the user chose) or only once the caller syncs the whole file system (a
+// package of many files, made durable once by syncFileSystem).
+enum class Durability { SyncEachFile, SyncLater };
+
 // Creates missing parent folders, writes the producer's bytes to a temporary
-// file beside `path`, syncs it and renames it over `path`. On any failure the
-// temporary file is removed and an existing file at `path` is left untouched.
-// Returns the number of bytes written.
-std::uint64_t writeFileAtomically(const std::filesystem::path& path, const ContentProducer& produce);
+// file beside `path`, runs `check` on it, syncs it (SyncEachFile) and renames it
+// over `path`. On any failure the temporary file is removed and an existing
+// file at `path` is left untouched. Returns the number of bytes written.
+std::uint64_t writeFileAtomically(const std::filesystem::path& path, const ContentProducer& produce,
+                                  Durability durability = Durability::SyncEachFile, const ContentCheck& check = {});
+
+// Puts everything written so far on the file system holding `path` onto stable
+// storage, and reports a write-back failure of any of it (syncfs on Linux,
+// F_FULLFSYNC of the folder on macOS, fsync of the folder elsewhere).
+void syncFileSystem(const std::filesystem::path& path);
 
 void writeTextFile(const std::filesystem::path& path, const std::string& contents);
 void writeBinaryFile(const std::filesystem::path& path, ByteView bytes);

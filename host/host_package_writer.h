@@ -3,6 +3,8 @@
 // each relative path is sanitised segment by segment and placed below the
 // package folder; folders are created on the way (a link found in their place
 // is refused); files are written atomically and replaced when they exist.
+// Files are not synced one by one: makeDurable syncs the package's file system
+// once, which costs far less than a sync per file and promises the same.
 
 #include <filesystem>
 #include <string>
@@ -18,8 +20,11 @@ public:
 
     void writeRelative(const std::string& relativePath, const std::string& text) override;
     void writeRelative(const std::string& relativePath, ByteView bytes) override;
+    void writeStreamed(const std::string& relativePath, const TextProducer& produce) override;
     void writeRelative(const std::string& relativePath, const SourceEntry& entry) override;
     std::string writtenSha256(const std::string& relativePath) override;
+    void removeRelative(const std::string& relativePath) override;
+    void makeDurable() override;
 
     // Where relativePath lands; creates nothing.
     [[nodiscard]] std::filesystem::path targetOf(const std::string& relativePath) const;

@@ -42,4 +42,61 @@ Json toJson(const ContainerAnalysis& value) {
     return j;
 }
 
+void writeJson(JsonTextWriter& out, const ContainerAnalysis& value) {
+    out.beginObject();
+    out.key("sourceFileName");
+    out.value(value.sourceFileName);
+    out.key("containerType");
+    out.value(value.containerType);
+    out.key("fileSize");
+    out.value(value.fileSize);
+    out.key("headerHex");
+    out.value(value.headerHex);
+    out.key("headerAscii");
+    out.value(value.headerAscii);
+    out.key("printableStrings");
+    out.value(value.printableStrings);
+    out.key("markers");
+    out.beginArray();
+    for (const auto& m : value.markers) {
+        out.beginObject();
+        out.key("marker");
+        out.value(m.marker);
+        out.key("offset");
+        out.value(m.offset);
+        out.key("kind");
+        out.value(m.kind);
+        out.endObject();
+    }
+    out.endArray();
+    out.key("blocks");
+    out.beginArray();
+    for (const auto& b : value.blocks) {
+        out.beginObject();
+        out.key("type");
+        out.value(b.type);
+        out.key("offset");
+        out.value(b.offset);
+        out.key("length");
+        out.value(b.length);
+        out.key("confidence");
+        out.value(b.confidence);
+        out.key("marker");
+        out.value(b.marker);
+        out.key("rawPreview");
+        out.value(b.rawPreview);
+        out.key("extractedFileName");
+        out.value(b.extractedFileName);
+        out.key("status");
+        out.value(b.status);
+        out.endObject();
+    }
+    out.endArray();
+    out.key("warnings");
+    out.value(value.warnings);
+    out.key("conversionStatus");
+    out.value(value.conversionStatus);
+    out.endObject();
+}
+
 }  // namespace halvorn

@@ -3,10 +3,13 @@
 // the JSON report, which is a file format.
 
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "core/common/json.h"
+#include "core/common/json_text.h"
 
 namespace halvorn {
 
@@ -40,8 +43,49 @@ struct ContainerAnalysis {
     std::string conversionStatus;
 };
 
+// The analysis of one scanned file, held once however often its record is
+// copied (into reports, export requests, snapshots): a disk's analyses can run
+// to hundreds of megabytes. Reads like a std::optional; changing it goes
+// through edit(), which leaves the other copies as they were.
+class SharedContainerAnalysis {
+public:
+    SharedContainerAnalysis() = default;
+    // Implicit, as the optional's own constructors are.
+    SharedContainerAnalysis(std::nullopt_t) {}
+    SharedContainerAnalysis(ContainerAnalysis value) : value_(std::make_shared<ContainerAnalysis>(std::move(value))) {}
+    SharedContainerAnalysis(const std::optional<ContainerAnalysis>& value) {
+        if (value) value_ = std::make_shared<ContainerAnalysis>(*value);
+    }
+
+    [[nodiscard]] bool has_value() const { return value_ != nullptr; }
+    explicit operator bool() const { return has_value(); }
+    const ContainerAnalysis& operator*() const { return *value_; }
+    const ContainerAnalysis* operator->() const { return value_.get(); }
+    [[nodiscard]] const ContainerAnalysis& value() const {
+        if (!value_) throw std::bad_optional_access();
+        return *value_;
+    }
+
+    ContainerAnalysis& emplace() {
+        value_ = std::make_shared<ContainerAnalysis>();
+        return *value_;
+    }
+    void reset() { value_.reset(); }
+    // This record's own analysis to change; must hold one.
+    ContainerAnalysis& edit() {
+        if (value_.use_count() > 1) value_ = std::make_shared<ContainerAnalysis>(*value_);
+        return *value_;
+    }
+
+private:
+    std::shared_ptr<ContainerAnalysis> value_;
+};
+
 Json toJson(const ContainerMarker& value);
 Json toJson(const ContainerBlock& value);
 Json toJson(const ContainerAnalysis& value);
+
+// The same text as dumping toJson, written straight out (keep the two in step).
+void writeJson(JsonTextWriter& out, const ContainerAnalysis& value);
 
 }  // namespace halvorn

@@ -12,4 +12,11 @@ public:
     explicit FileSystemError(const std::string& message) : std::runtime_error(message) {}
 };
 
+// The failure lies with the source (a file gone, unreadable or changed since
+// the scan), not with the package being written.
+class SourceReadError : public FileSystemError {
+public:
+    using FileSystemError::FileSystemError;
+};
+
 }  // namespace halvorn

@@ -40,8 +40,9 @@ FileScanner::FileScanner(FileFacts facts)
     : facts_(std::move(facts)), mayNeedWhole_(isAllDataByName(facts_.name)), hash_(std::make_unique<Sha256>()) {
     // The reported size is a hint only (the file may change while it is read),
     // but it spares the copies of a growing buffer in the usual case.
-    constexpr std::int64_t kMaxReserve = std::int64_t{256} << 20;
-    if (mayNeedWhole_ && facts_.size > 0) whole_.reserve(static_cast<std::size_t>(std::min(facts_.size, kMaxReserve)));
+    if (mayNeedWhole_ && facts_.size > 0) {
+        whole_.reserve(std::min(static_cast<std::size_t>(facts_.size), kMaxContainerBytes));
+    }
 }
 
 void FileScanner::update(ByteView chunk) {
@@ -56,8 +57,9 @@ void FileScanner::update(ByteView chunk) {
         if (header_.size() >= 4 && startsWithAscii(header_, 0, "MThd")) {
             mayNeedWhole_ = false;
             Bytes().swap(whole_);
-        } else {
-            whole_.insert(whole_.end(), chunk.begin(), chunk.end());
+        } else if (whole_.size() < kMaxContainerBytes) {
+            const std::size_t take = std::min(kMaxContainerBytes - whole_.size(), chunk.size());
+            whole_.insert(whole_.end(), chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(take));
         }
     }
     hash_->update(chunk);
@@ -84,7 +86,14 @@ ScannedFile FileScanner::finish() {
     file.detection = detectFileType(facts_.name, evidence);
     file.hexPreview = formatHexBytes(header_, kHexPreviewBytes);
     file.sha256 = hash_->finishHex();
-    if (file.detection.type == "all-data") file.containerAnalysis = analyzeAllDataContainer(facts_.name, whole_);
+    if (file.detection.type == "all-data") {
+        file.containerAnalysis = analyzeAllDataContainer(facts_.name, whole_);
+        if (size_ > whole_.size()) {
+            ContainerAnalysis& analysis = file.containerAnalysis.edit();
+            analysis.fileSize = static_cast<std::int64_t>(size_);
+            analysis.warnings.emplace_back(kContainerCutWarning);
+        }
+    }
     Bytes().swap(whole_);
     return file;
 }

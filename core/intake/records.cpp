@@ -41,4 +41,78 @@ Json toJson(const ScannedFile& value) {
     return j;
 }
 
+void writeJson(JsonTextWriter& out, const SourceDescriptor& value) {
+    out.beginObject();
+    out.key("kind");
+    out.value(value.kind);
+    out.key("label");
+    out.value(value.label);
+    out.key("fileCount");
+    out.value(value.fileCount);
+    if (value.byteSize) {
+        out.key("byteSize");
+        out.value(*value.byteSize);
+    }
+    out.key("note");
+    out.value(value.note);
+    out.endObject();
+}
+
+void writeJson(JsonTextWriter& out, const ScannedFile& value) {
+    out.beginObject();
+    out.key("id");
+    out.value(value.id);
+    out.key("name");
+    out.value(value.name);
+    out.key("path");
+    out.value(value.path);
+    out.key("extension");
+    out.value(value.extension);
+    out.key("size");
+    out.value(value.size);
+    if (value.modified) {
+        out.key("modified");
+        out.value(*value.modified);
+    }
+    out.key("signature");
+    out.value(value.signature);
+    const Detection& d = value.detection;
+    out.key("detection");
+    out.beginObject();
+    out.key("type");
+    out.value(d.type);
+    out.key("label");
+    out.value(d.label);
+    out.key("confidence");
+    out.value(d.confidence);
+    out.key("notes");
+    out.value(d.notes);
+    out.key("unsupported");
+    out.value(d.unsupported);
+    if (d.supportedExport) {
+        out.key("supportedExport");
+        out.value(*d.supportedExport);
+    }
+    if (d.futureDecoder) {
+        out.key("futureDecoder");
+        out.value(*d.futureDecoder);
+    }
+    out.endObject();
+    out.key("hexPreview");
+    out.value(value.hexPreview);
+    if (value.sha256) {
+        out.key("sha256");
+        out.value(*value.sha256);
+    }
+    if (value.containerAnalysis) {
+        out.key("containerAnalysis");
+        writeJson(out, *value.containerAnalysis);
+    }
+    if (value.damage) {
+        out.key("damage");
+        out.value(*value.damage);
+    }
+    out.endObject();
+}
+
 }  // namespace halvorn

@@ -43,7 +43,7 @@ struct ScannedFile {
     Detection detection;
     std::string hexPreview;
     std::optional<std::string> sha256;
-    std::optional<ContainerAnalysis> containerAnalysis;
+    SharedContainerAnalysis containerAnalysis;
     // Files read from inside a disk image only: why the file holds less than its
     // directory entry promised ("damaged: chain ends after 3 of 5 clusters").
     std::optional<std::string> damage;
@@ -62,5 +62,9 @@ struct SourceEntry {
 Json toJson(const SourceDescriptor& value);
 Json toJson(const Detection& value);
 Json toJson(const ScannedFile& value);
+
+// The same text as dumping toJson, written straight out (keep the two in step).
+void writeJson(JsonTextWriter& out, const SourceDescriptor& value);
+void writeJson(JsonTextWriter& out, const ScannedFile& value);
 
 }  // namespace halvorn

@@ -21,7 +21,7 @@ struct FileCloser {
 
 std::unique_ptr<std::FILE, FileCloser> openReadOnly(const std::filesystem::path& path) {
     std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
-    if (!file) throw FileSystemError(std::strerror(errno));
+    if (!file) throw SourceReadError(std::strerror(errno));
     return file;
 }
 
@@ -67,7 +67,7 @@ void streamEntryContent(const SourceEntry& entry, const std::function<void(ByteV
             const std::size_t got = std::fread(buffer.data(), 1, buffer.size(), file.get());
             if (got > 0) sink(ByteView(buffer.data(), got));
             if (got < buffer.size()) {
-                if (std::ferror(file.get())) throw FileSystemError(std::strerror(errno));
+                if (std::ferror(file.get())) throw SourceReadError(std::strerror(errno));
                 break;
             }
         }
@@ -82,7 +82,7 @@ void streamEntryContent(const SourceEntry& entry, const std::function<void(ByteV
         }
         return;
     }
-    throw FileSystemError(kNoReadableFileBytes);
+    throw SourceReadError(kNoReadableFileBytes);
 }
 
 Bytes readEntryContent(const SourceEntry& entry) {

@@ -15,7 +15,7 @@ inline constexpr const char* kImageEndedEarly = "The disk image is shorter than 
 
 bool hasReadableContent(const SourceEntry& entry);
 
-// The whole content. Throws FileSystemError with the system's text, or with
+// The whole content. Throws SourceReadError with the system's text, or with
 // kNoReadableFileBytes when the entry has neither a file nor bytes.
 Bytes readEntryContent(const SourceEntry& entry);
 

@@ -30,6 +30,7 @@ constexpr const char* kImageNote =
 constexpr const char* kMockNote = "Synthetic files for scanner testing; no proprietary Yamaha data included.";
 constexpr const char* kLinkOutside = "Symbolic link leads outside the chosen folder; not followed.";
 constexpr const char* kNotRegular = "Not a regular file; not read.";
+constexpr const char* kLinkedFolder = "Linked folder not entered.";
 
 std::int64_t modifiedMillis(const fs::path& path, std::error_code& ec) {
     const auto time = fs::last_write_time(path, ec);
@@ -181,8 +182,13 @@ std::vector<HandedOverFile> gatherFolderFiles(const fs::path& folder, std::vecto
             }
             if (fs::is_symlink(linkStatus)) {
                 // Links are followed only to files inside the chosen folder; a linked
-                // folder is never entered, which rules out loops and duplicates.
+                // folder is never entered, which rules out loops and duplicates, and
+                // is said so, wherever it points.
                 std::error_code linkError;
+                if (fs::is_directory(fs::status(path, linkError))) {
+                    problems.push_back({childRelative, kLinkedFolder});
+                    continue;
+                }
                 const fs::path target = fs::canonical(path, linkError);
                 if (linkError) {
                     problems.push_back({childRelative, errorText(linkError)});

@@ -129,6 +129,12 @@ DecodeAttempt decodeChunk(ByteView bytes, const std::string& mode, const std::st
     };
 
     while (pos < size) {
+        if (attempt.events.size() >= kMaxDecodedEvents) {
+            attempt.warnings.push_back("Decoding stopped after " + std::to_string(kMaxDecodedEvents) +
+                                       " events at offset " + std::to_string(pos) +
+                                       ": more than any Kxx sequence holds; the rest of the chunk was not read.");
+            break;
+        }
         const std::uint8_t b = bytes[pos];
         if (b == 0x00 && pos != 0 && pos >= fillStart) break;
         if (b == 0xF0) {

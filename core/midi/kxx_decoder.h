@@ -4,6 +4,7 @@
 // what it decoded; the best is chosen and either exported or skipped with a
 // named reason. Everything here is a hypothesis, and every attempt says so.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -19,6 +20,14 @@ namespace halvorn {
 inline constexpr const char* kModeLooseResync = "loose-resync";
 inline constexpr const char* kModeStrictReference = "strict-reference";
 inline constexpr const char* kModeLooseMarker = "loose-marker";
+
+// Hard caps that bound the decoder on hostile input. An SY77/SY99 sequence
+// holds at most some 16,000 notes on a 720 KB disk, so these are far above
+// any real file. Worst case of decodeKxxForExport on an input of n bytes:
+// time O(n log n), memory O(n) plus at most kMaxDecodedEvents events for each
+// of two attempts (the best so far and the one running), some 60 MB.
+inline constexpr std::size_t kMaxKxxInputBytes = std::size_t{4} << 20;
+inline constexpr std::size_t kMaxDecodedEvents = std::size_t{1} << 17;
 
 // One byte the grammar did not accept, or a track start cut off by the end of
 // the chunk. Kept small: a long chunk of noise yields one per byte.

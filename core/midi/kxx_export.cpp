@@ -171,6 +171,11 @@ void decodeCandidates(KxxDecodeResult& result, ByteView bytes) {
 
 }  // namespace
 
+std::string nativeFileTooLargeText(std::uint64_t size) {
+    return "File is larger than any native sequence file (" + std::to_string(size) + " bytes; at most " +
+           std::to_string(kMaxKxxInputBytes) + " are decoded); not decoded.";
+}
+
 std::string formatScore(double score) {
     char text[64];
     std::snprintf(text, sizeof text, "%.3f", score == 0 ? 0.0 : score);
@@ -216,6 +221,10 @@ KxxDecodeResult decodeKxxForExport(ByteView bytes, const std::string& name) {
     }
     if (bytes.size() < kSmallestKxxFile) {
         stopBeforeAttempt(result, "failed", kTooSmall);
+        return result;
+    }
+    if (bytes.size() > kMaxKxxInputBytes) {
+        stopBeforeAttempt(result, "failed", nativeFileTooLargeText(bytes.size()));
         return result;
     }
     try {

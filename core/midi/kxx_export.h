@@ -38,8 +38,12 @@ struct KxxDecodeResult {
     std::optional<int> midiFormat;
 };
 
-// Never throws: odd input gives a status and a reason.
+// Never throws: odd input gives a status and a reason. An input larger than
+// kMaxKxxInputBytes is not decoded ("failed", nativeFileTooLargeText).
 KxxDecodeResult decodeKxxForExport(ByteView bytes, const std::string& name);
+
+// Why a native sequence file of `size` bytes is not decoded.
+std::string nativeFileTooLargeText(std::uint64_t size);
 
 // A result in the form of a file stopped before any attempt: "failed" with the
 // reason, both reports included. For a Kxx file whose bytes could not be read.

@@ -80,6 +80,16 @@ private:
         const MidiRoute route = routeOf(entry.scanned);
         if (route == MidiRoute::None) return;
         const std::string& path = entry.scanned.path;
+        if (route == MidiRoute::StandardMidi) {
+            copyStandardMidi(entry);
+            return;
+        }
+        // Native sequences are decoded whole; one larger than any disk holds is
+        // not read at all.
+        if (entry.scanned.size > static_cast<std::int64_t>(kMaxKxxInputBytes)) {
+            readFailed(entry, route, nativeFileTooLargeText(static_cast<std::uint64_t>(entry.scanned.size)));
+            return;
+        }
         Bytes bytes;
         try {
             bytes = readEntryContent(entry);
@@ -90,9 +100,6 @@ private:
             return;
         }
         switch (route) {
-            case MidiRoute::StandardMidi:
-                copyStandardMidi(entry, bytes);
-                break;
             case MidiRoute::Kxx:
                 ++outcome_.kseqAttempted;
                 exportKxx(entry, decodeKxxForExport(bytes, entry.scanned.name));
@@ -101,6 +108,7 @@ private:
                 ++outcome_.kseqAttempted;
                 exportKseq(path, entry.scanned.name, convertOneSongKseq(bytes));
                 break;
+            case MidiRoute::StandardMidi:
             case MidiRoute::None:
                 break;
         }
@@ -120,9 +128,15 @@ private:
         }
     }
 
-    void copyStandardMidi(const SourceEntry& entry, const Bytes& bytes) {
+    // Copied as it is, streamed: the writer proves the copy is the scanned file.
+    void copyStandardMidi(const SourceEntry& entry) {
         const std::string name = claims_.claim(midiOutputName(entry.scanned.name));
-        writeVerified(writer_, "midi/" + name, bytes);
+        try {
+            writer_.writeRelative("midi/" + name, entry);
+        } catch (const SourceReadError& error) {
+            readFailed(entry, MidiRoute::StandardMidi, error.what());
+            return;
+        }
         ++outcome_.midiExported;
         outcome_.messages.push_back(entry.scanned.path + ": Standard MIDI copied.");
     }

@@ -13,22 +13,24 @@ namespace halvorn {
 
 namespace {
 
-std::string sourceSha256(const SourceEntry& entry) {
-    Sha256 digest;
-    streamEntryContent(entry, [&](ByteView chunk) { digest.update(chunk); });
-    return digest.finishHex();
-}
-
-// Copies the entry to relativePath and proves the copy: an archive that holds a
-// silently altered copy is worse than one that reports a failed copy.
+// The writer takes only the bytes the scan saw; the copy is then read back:
+// an archive that holds a silently altered copy is worse than one that
+// reports a failed copy, so a copy that does not match is taken back.
 void copyVerified(PackageWriter& writer, const std::string& relativePath, const SourceEntry& entry) {
-    if (!hasReadableContent(entry)) throw FileSystemError(kNoReadableFileBytes);
-    const std::string expected = sourceSha256(entry);
+    if (!hasReadableContent(entry)) throw SourceReadError(kNoReadableFileBytes);
     writer.writeRelative(relativePath, entry);
+    std::string expected;
+    if (entry.scanned.sha256) {
+        expected = *entry.scanned.sha256;
+    } else {
+        Sha256 digest;
+        streamEntryContent(entry, [&](ByteView chunk) { digest.update(chunk); });
+        expected = digest.finishHex();
+    }
     const std::string written = writer.writtenSha256(relativePath);
     if (written != expected) {
-        throw FileSystemError("The written copy does not match the source (SHA-256 " + written + " instead of " +
-                              expected + ").");
+        writer.removeRelative(relativePath);
+        throw FileSystemError(copyMismatchText(kCopyMismatch, written, expected));
     }
 }
 
@@ -87,6 +89,7 @@ ExportResult backUpFiles(ExportRequest& request) {
             }
         } catch (const std::exception& error) {
             ++outcome.failedFiles;
+            outcome.uncopiedPaths.insert(path);
             outcome.messages.push_back("Could not copy " + path + ": " + error.what());
         }
     }
@@ -133,7 +136,13 @@ ExportResult backUpFiles(ExportRequest& request) {
         outcome.containingImagePath = containingImagePath;
     }
     outcome.midiDecode = emptyMidiDecode(0);
-    outcome.messages.emplace_back("Backup-only package complete.");
+    // A package that lacks a file it should hold does not call itself complete.
+    if (outcome.failedFiles > 0) {
+        outcome.messages.push_back("Backup-only package incomplete: " + std::to_string(outcome.failedFiles) +
+                                   " file(s) could not be copied.");
+    } else {
+        outcome.messages.emplace_back("Backup-only package complete.");
+    }
     return closePackage(request, outcome);
 }
 

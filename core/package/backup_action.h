@@ -6,10 +6,12 @@
 
 namespace halvorn {
 
-// Each copy is streamed from the source and verified afterwards: the SHA-256 of
-// what was written must equal the SHA-256 of the source read just before. A
-// failed or mismatching copy is counted and described in the messages and the
-// action goes on; only a failure of the closing step propagates.
+// Each copy is streamed from the source and verified: the bytes read must be
+// the ones the scan saw (checked before the copy takes its name) and the copy
+// must read back identical (else it is taken back). A failed or mismatching copy is counted, described
+// in the messages and marked in the manifest, and the action goes on; the
+// package then ends "incomplete", never "complete". Only a failure of the
+// closing step propagates.
 ExportResult backUpFiles(ExportRequest& request);
 
 }  // namespace halvorn

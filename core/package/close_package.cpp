@@ -11,6 +11,7 @@ namespace halvorn {
 
 namespace {
 
+// Cheap copies: a record's container analysis is shared, not copied.
 std::vector<ScannedFile> scannedFilesOf(const std::vector<SourceEntry>& entries) {
     std::vector<ScannedFile> files;
     files.reserve(entries.size());
@@ -48,6 +49,8 @@ FullExportSummary fullExportOf(const ExportRequest& request, const ActionOutcome
     in.raw = emptyExportCounts();
     in.raw.attempted = o.rawExported;
     in.raw.exported = o.rawExported;
+    // A copy that failed is a failed preservation: the summary must not say "success".
+    in.raw.failed = o.failedFiles;
 
     in.readySysExFiles = 0;
     in.embeddedSysExExported = 0;
@@ -84,10 +87,13 @@ ExportResult closePackage(ExportRequest& request, const ActionOutcome& outcome) 
         KseqSection{outcome.kseqAttempted, outcome.kseqConverted, outcome.kseqPreservedRaw, outcome.kseqFailures};
     section.midiDecode = outcome.midiDecode;
 
-    // Each write goes through the route's writer, which replaces a file only
-    // once it is complete; a failure here stops the action with no result.
+    // What the action wrote is made durable before any file says it is there,
+    // and the closing files themselves before a result reports completion. A
+    // failure here stops the action with no result.
+    writer.makeDurable();
     writer.writeRelative("reports/disk_report.txt", formatReportText(request.report));
-    writer.writeRelative("reports/disk_report.json", formatReportJson(request.report));
+    writer.writeStreamed("reports/disk_report.json",
+                         [&](const auto& append) { writeReportJson(request.report, append); });
     writer.writeRelative("logs/session_log.txt", packageSessionLogText(request.sessionLog, outcome.messages));
     const ManifestSummary counts{outcome.copiedFiles, outcome.failedFiles, outcome.midiExported, outcome.sysexExported,
                                  outcome.rawExported};
@@ -100,8 +106,10 @@ ExportResult closePackage(ExportRequest& request, const ActionOutcome& outcome) 
         withImage.back().scanned.path = *outcome.containingImagePath;
         listed = &withImage;
     }
-    writer.writeRelative("manifest.json", formatPackageManifest(buildPackageManifest(*listed, request.backupFolderName,
-                                                                                     request.action, counts)));
+    writer.writeRelative("manifest.json", formatPackageManifest(buildPackageManifest(
+                                              *listed, request.backupFolderName, request.action, counts,
+                                              std::chrono::system_clock::now(), outcome.uncopiedPaths)));
+    writer.makeDurable();
 
     ExportResult result;
     result.backupFolderName = request.backupFolderName;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,8 @@ struct ActionOutcome {
     std::optional<std::vector<std::string>> debugFilesWritten;
     // Where below original_files/ the back-up kept the containing disk image.
     std::optional<std::string> containingImagePath;
+    // Scanned paths of the source files a back-up could not copy.
+    std::set<std::string> uncopiedPaths;
 };
 
 struct ExportResult {
@@ -108,13 +111,16 @@ RawImageOutcome rawImageOutcome(const std::optional<std::string>& mode);
 
 MidiDecodeSummary emptyMidiDecode(std::int64_t kxxFileCount);
 
-// Completes request.report's backup section, then writes the text and JSON
-// reports, the session log and the manifest through request.writer, in that
-// order. A failed write propagates as FileSystemError: no result is returned.
+// Completes request.report's backup section, makes what the action wrote
+// durable, then writes the text and JSON reports, the session log and the
+// manifest through request.writer, in that order, and makes them durable. A
+// failed write propagates as FileSystemError: no result is returned.
 ExportResult closePackage(ExportRequest& request, const ActionOutcome& outcome);
 
-// Dispatches by request.action. Throws FileSystemError when the action stops on
-// a failed write, and std::invalid_argument for a request without a writer.
+// Dispatches by request.action. When the action stops on a failure (a write,
+// the closing step), the package is left incomplete and says so (see
+// abandonPackage) and PackageIncompleteError is thrown; std::invalid_argument
+// for a request without a writer.
 ExportResult runExportAction(ExportRequest& request);
 
 }  // namespace halvorn

@@ -24,8 +24,6 @@ const std::vector<std::string>& declaredPackageLayout() {
 }
 
 std::string manifestFileStatus(const ScannedFile& file, const std::string& action) {
-    // A back-up lists every source file as preserved, also one whose copy
-    // failed: the failure shows in the summary's failedFiles.
     if (action == kActionBackup) return "Original file preserved";
     if (action == kActionMidi && isKxxFile(file)) return "Experimental Kxx MIDI export attempted";
     if (action == kActionVoiceSysex && isVoiceBankRouteFile(file))
@@ -38,7 +36,7 @@ std::string manifestFileStatus(const ScannedFile& file, const std::string& actio
 
 PackageManifest buildPackageManifest(const std::vector<SourceEntry>& entries, const std::string& packageName,
                                      const std::string& action, const ManifestSummary& counts,
-                                     std::chrono::system_clock::time_point now) {
+                                     std::chrono::system_clock::time_point now, const std::set<std::string>& uncopied) {
     PackageManifest manifest;
     manifest.createdAt = isoUtc(now);
     manifest.packageName = packageName;
@@ -47,7 +45,8 @@ PackageManifest buildPackageManifest(const std::vector<SourceEntry>& entries, co
     for (const auto& entry : entries) {
         const auto& file = entry.scanned;
         manifest.files.push_back(
-            {file.path, file.name, file.size, file.detection.label, file.sha256, manifestFileStatus(file, action)});
+            {file.path, file.name, file.size, file.detection.label, file.sha256,
+             uncopied.count(file.path) > 0 ? std::string(kOriginalNotCopied) : manifestFileStatus(file, action)});
     }
     return manifest;
 }

@@ -8,6 +8,7 @@ namespace halvorn {
 
 void MemoryPackageWriter::store(const std::string& relativePath, Bytes bytes) {
     if (failingPaths.count(relativePath) > 0) throw FileSystemError(failureMessage);
+    if (writesBeforeFull && writeOrder.size() >= *writesBeforeFull) throw FileSystemError("No space left on device");
     files[relativePath] = std::move(bytes);
     writeOrder.push_back(relativePath);
 }
@@ -20,10 +21,27 @@ void MemoryPackageWriter::writeRelative(const std::string& relativePath, ByteVie
     store(relativePath, Bytes(bytes.begin(), bytes.end()));
 }
 
+void MemoryPackageWriter::writeStreamed(const std::string& relativePath, const TextProducer& produce) {
+    Bytes bytes;
+    produce([&](std::string_view piece) { bytes.insert(bytes.end(), piece.begin(), piece.end()); });
+    store(relativePath, std::move(bytes));
+}
+
 void MemoryPackageWriter::writeRelative(const std::string& relativePath, const SourceEntry& entry) {
     if (failingPaths.count(relativePath) > 0) throw FileSystemError(failureMessage);
-    store(relativePath, readEntryContent(entry));
+    Bytes content = readEntryContent(entry);
+    const std::string read = sha256Hex(content);
+    if (entry.scanned.sha256 && *entry.scanned.sha256 != read) {
+        throw SourceReadError(copyMismatchText(kSourceChanged, read, *entry.scanned.sha256));
+    }
+    store(relativePath, std::move(content));
 }
+
+void MemoryPackageWriter::removeRelative(const std::string& relativePath) {
+    files.erase(relativePath);
+}
+
+void MemoryPackageWriter::makeDurable() {}
 
 std::string MemoryPackageWriter::writtenSha256(const std::string& relativePath) {
     auto it = files.find(relativePath);

@@ -3,6 +3,7 @@
 // which check exactly which files were written, in which order, with which bytes.
 
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -15,12 +16,18 @@ class MemoryPackageWriter : public PackageWriter {
 public:
     void writeRelative(const std::string& relativePath, const std::string& text) override;
     void writeRelative(const std::string& relativePath, ByteView bytes) override;
+    void writeStreamed(const std::string& relativePath, const TextProducer& produce) override;
     void writeRelative(const std::string& relativePath, const SourceEntry& entry) override;
     std::string writtenSha256(const std::string& relativePath) override;
+    void removeRelative(const std::string& relativePath) override;
+    void makeDurable() override;
 
     // Writes to these relative paths fail with failureMessage.
     std::set<std::string> failingPaths;
     std::string failureMessage = "Simulated write failure.";
+
+    // Once this many writes landed, every further write fails (a disk filling up).
+    std::optional<std::size_t> writesBeforeFull;
 
     std::map<std::string, Bytes> files;
     std::vector<std::string> writeOrder;

@@ -1,14 +1,23 @@
 #pragma once
 // The one way content enters a rescue package. Paths are package-relative with
 // "/" separators; every implementation sanitises each segment, creates missing
-// folders and replaces an existing file. Failures throw FileSystemError.
+// folders and replaces an existing file only with a complete one. Failures
+// throw FileSystemError; a failed write leaves nothing under its name.
 
+#include <functional>
 #include <string>
+#include <string_view>
 
 #include "core/common/bytes.h"
 #include "core/intake/records.h"
 
 namespace halvorn {
+
+inline constexpr const char* kSourceChanged = "The source file changed after it was read";
+inline constexpr const char* kCopyMismatch = "The written copy does not match the source";
+
+// Called with a function that appends a piece of the file's text.
+using TextProducer = std::function<void(const std::function<void(std::string_view)>& append)>;
 
 class PackageWriter {
 public:
@@ -16,13 +25,28 @@ public:
 
     virtual void writeRelative(const std::string& relativePath, const std::string& text) = 0;
     virtual void writeRelative(const std::string& relativePath, ByteView bytes) = 0;
-    // Reads the entry's content then (streamed where the entry is a file);
-    // fails with "No readable file bytes are available." when it has none.
+    // Text produced piece by piece, for a file too large to hold whole.
+    virtual void writeStreamed(const std::string& relativePath, const TextProducer& produce) = 0;
+    // Streams the entry's content into the package; fails with "No readable
+    // file bytes are available." when it has none. The copy takes its name only
+    // when the bytes read are the ones the scan saw (the entry's SHA-256):
+    // otherwise SourceReadError with kSourceChanged.
     virtual void writeRelative(const std::string& relativePath, const SourceEntry& entry) = 0;
 
     // Reads back what was written under relativePath and returns its SHA-256,
     // so an action can prove a copy is byte-identical to its source.
     virtual std::string writtenSha256(const std::string& relativePath) = 0;
+
+    // Takes back a file this package run wrote (absent is no error).
+    virtual void removeRelative(const std::string& relativePath) = 0;
+
+    // Puts everything written so far onto stable storage; throws when the
+    // storage reports that any of it was not written.
+    virtual void makeDurable() = 0;
 };
+
+// "{kSourceChanged} (SHA-256 {read} instead of {scanned})." or the same with
+// kCopyMismatch; for a copy whose check failed.
+std::string copyMismatchText(const char* what, const std::string& found, const std::string& expected);
 
 }  // namespace halvorn

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/analysis/item_tree.h"
+#include "core/common/json_text.h"
 #include "core/package/report_summary.h"
 
 namespace halvorn {
@@ -281,7 +282,40 @@ std::string formatReportText(const DiskReport& report) {
 }
 
 std::string formatReportJson(const DiskReport& report) {
-    return dumpJson(toJson(report));
+    std::string text;
+    writeReportJson(report, [&](std::string_view piece) { text += piece; });
+    return text;
+}
+
+void writeReportJson(const DiskReport& report, const std::function<void(std::string_view)>& sink) {
+    std::string text;
+    JsonTextWriter out(text);
+    out.beginObject();
+    out.key("app");
+    out.value(report.app);
+    out.key("generatedAt");
+    out.value(report.generatedAt);
+    out.key("source");
+    if (report.source) {
+        writeJson(out, *report.source);
+    } else {
+        out.null();
+    }
+    out.key("files");
+    out.beginArray();
+    for (const ScannedFile& file : report.files) {
+        writeJson(out, file);
+        out.flushInto(sink);
+    }
+    out.endArray();
+    out.key("warnings");
+    out.value(report.warnings);
+    if (report.backup) {
+        out.key("backup");
+        out.value(toJson(*report.backup));
+    }
+    out.endObject();
+    sink(text);
 }
 
 }  // namespace halvorn

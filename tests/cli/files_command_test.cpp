@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "cli_run.h"
 #include "core/common/json.h"
 
@@ -51,6 +53,28 @@ TEST(FilesCommand, FolderWithOddNamesAndUnreadableFiles) {
     ASSERT_EQ(top.exitCode, 0);
     EXPECT_EQ(top.out.find("SUB/B.SYX"), std::string::npos);
     EXPECT_NE(top.out.find("Disk/SONG.T01\tYamaha SY All Data container\tlikely\n"), std::string::npos);
+}
+
+// Names that would break the one-line-per-file format are escaped as `ls -b`
+// does; a linked folder is reported once with its reason.
+TEST(FilesCommand, HostileNamesKeepOneLinePerFile) {
+    TempFolder temp;
+    temp.write("Disk/TWO\nLINES.T01", "a");
+    temp.write("Disk/TAB\tBACK\\SLASH\x01.T02", "b");
+    temp.write("Disk/SUB/C.T03", "c");
+    std::filesystem::create_symlink("SUB", temp.path() / "Disk" / "LINKED");
+
+    const auto result = runCli({"files", (temp.path() / "Disk").string()});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    std::vector<std::string> paths;
+    std::istringstream lines(result.out);
+    for (std::string line; std::getline(lines, line);) paths.push_back(line.substr(0, line.find('\t')));
+    EXPECT_EQ(paths, (std::vector<std::string>{"Disk/SUB/C.T03", "Disk/TAB\\tBACK\\\\SLASH\\001.T02",
+                                               "Disk/TWO\\nLINES.T01"}));
+    EXPECT_EQ(result.err, "halvorn-cli: cannot read Disk/LINKED: Linked folder not entered.\n");
+
+    const Json json = Json::parse(runCli({"files", (temp.path() / "Disk").string(), "--json"}).out);
+    EXPECT_EQ(json["files"][2]["path"], "Disk/TWO\nLINES.T01");
 }
 
 TEST(FilesCommand, ImageSource) {

@@ -82,6 +82,43 @@ TEST(ExportPackage, BackUpWritesAVerifiedPackageAndLeavesTheSourceUntouched) {
     EXPECT_NE(log.find("\nBackup-only package complete."), std::string::npos);
 }
 
+// Between the scan and the copy a floppy can be swapped or a file rewritten:
+// the copy that is not the scanned file never takes its name.
+TEST(ExportPackage, SourceThatVanishesOrChangesAfterTheScanIsNotCopied) {
+    TempFolder temp;
+    const fs::path disk = temp / "Disk";
+    putFile(disk / "GONE.T01", "SY80 ALL gone");
+    putFile(disk / "KEPT.T01", "SY80 ALL kept");
+    putFile(disk / "RWRT.T01", "SY80 ALL before");
+    const ReadSourceResult source = readFolderSource(disk);
+    fs::remove(disk / "GONE.T01");
+    putFile(disk / "RWRT.T01", "SY80 ALL after, and longer");
+    const auto before = hashesBelow(disk);
+
+    DiskReport report = mainWindowReport(source.descriptor, source.files, std::nullopt);
+    ExportPackageArgs args;
+    args.action = "backup";
+    args.parentDestination = temp / "out";
+    args.sourceFiles = source.entries;
+    const ExportResult result = exportPackage(args, report);
+
+    EXPECT_EQ(result.failedFiles, 2);
+    EXPECT_EQ(result.fileBackupStatus, "completed-with-errors");
+    EXPECT_EQ(result.fullExport.status, "failed");
+    const std::vector<std::string> expected = {
+        "Backup-only package started. MIDI and SysEx export were not run.",
+        "Could not copy Disk/GONE.T01: No such file or directory",
+        "Could not copy Disk/RWRT.T01: The source file changed after it was read (SHA-256 " +
+            sha256Hex(bytesOf("SY80 ALL after, and longer")) + " instead of " + sha256Hex(bytesOf("SY80 ALL before")) +
+            ").",
+        "Backup-only package incomplete: 2 file(s) could not be copied.",
+    };
+    EXPECT_EQ(result.messages, expected);
+    const fs::path package = result.packageInfo->package_path;
+    EXPECT_EQ(test::namesIn(package / "original_files" / "Disk"), (std::vector<std::string>{"KEPT.T01"}));
+    EXPECT_EQ(hashesBelow(disk), before);
+}
+
 TEST(ExportPackage, FailedPackageCreationWritesNothing) {
     TempFolder temp;
     putFile(temp / "blocker", "a file where the output folder should be");

@@ -108,13 +108,20 @@ TEST(SourceIntake, SymbolicLinksStayInsideTheFolderAndCannotLoop) {
     fs::create_symlink(temp.path() / "Disk", temp.path() / "Disk" / "LOOP");
     fs::create_symlink(temp.path() / "outside", temp.path() / "Disk" / "OUTDIR");
     fs::create_symlink(temp.path() / "missing", temp.path() / "Disk" / "DANGLING.T01");
+    temp.write("Disk/SUB/IN.T01", "below");
+    fs::create_symlink("SUB", temp.path() / "Disk" / "RELDIR");
+    fs::create_symlink("../SUB", temp.path() / "Disk" / "SUB" / "SELF");
 
     const ReadSourceResult result = readFolderSource(temp.path() / "Disk");
-    EXPECT_EQ(pathsOf(result.files), (std::vector<std::string>{"Disk/ALIAS.T01", "Disk/REAL.T01"}));
+    EXPECT_EQ(pathsOf(result.files), (std::vector<std::string>{"Disk/ALIAS.T01", "Disk/REAL.T01", "Disk/SUB/IN.T01"}));
     std::vector<std::string> skipped;
-    for (const auto& u : result.unreadable) skipped.push_back(u.path);
-    EXPECT_EQ(skipped, (std::vector<std::string>{"Disk/DANGLING.T01", "Disk/OUT.T01", "Disk/OUTDIR"}));
-    for (const auto& u : result.unreadable) EXPECT_FALSE(u.reason.empty());
+    for (const auto& u : result.unreadable) skipped.push_back(u.path + ": " + u.reason);
+    // Every linked folder once, with its true reason, wherever it points.
+    EXPECT_EQ(skipped, (std::vector<std::string>{
+                           "Disk/DANGLING.T01: No such file or directory", "Disk/LOOP: Linked folder not entered.",
+                           "Disk/OUT.T01: Symbolic link leads outside the chosen folder; not followed.",
+                           "Disk/OUTDIR: Linked folder not entered.", "Disk/RELDIR: Linked folder not entered.",
+                           "Disk/SUB/SELF: Linked folder not entered."}));
 }
 
 TEST(SourceIntake, UnreadableFileIsReportedAndTheOthersAreScanned) {

@@ -96,6 +96,22 @@ TEST(DecodeChunk, StoppingAndUnknownBytes) {
     }
 }
 
+// Hostile input, an event in every byte or few: decoding stops at the cap and
+// says where.
+TEST(DecodeChunk, StopsAtTheEventCapWithAReason) {
+    for (const Bytes& unit : {Bytes{0x81}, Bytes{0x01}, Bytes{0xC2, 0x3C, 0x64}}) {
+        Bytes chunk;
+        while (chunk.size() < (kMaxDecodedEvents + 10) * unit.size())
+            chunk.insert(chunk.end(), unit.begin(), unit.end());
+        const DecodeAttempt attempt = decodeChunk(chunk, kModeLooseResync, "HUGE.K01", "chunk_001", 32);
+        EXPECT_EQ(attempt.events.size(), kMaxDecodedEvents);
+        ASSERT_EQ(attempt.warnings.size(), 5u);
+        EXPECT_EQ(attempt.warnings.back(),
+                  "Decoding stopped after 131072 events at offset " + std::to_string(kMaxDecodedEvents * unit.size()) +
+                      ": more than any Kxx sequence holds; the rest of the chunk was not read.");
+    }
+}
+
 TEST(DecodeChunk, ControllersAndLongNotes) {
     // track start 3, long delta 1*128+2, long note, CC, program, bend, both aftertouch forms
     const Bytes bytes = {0xF0, 0x02, 0xA1, 0x02, 0xD1, 0x05, 0x30, 0x40, 0xFB, 0x07, 0x64,

@@ -33,6 +33,8 @@ TEST(DecodeKxxForExport, StoppedBeforeAnyAttempt) {
         {"SONG.K01", Bytes(10, 0xC2), "failed", "File is too small to analyze as a Yamaha Kxx sequence container."},
         {"SONG.T01", testing::twentyNoteStream(), "unsupported",
          "Unsupported Yamaha native sequence extension for clean Kxx export."},
+        {"SONG.K01", Bytes(kMaxKxxInputBytes + 1, 0xC2), "failed",
+         "File is larger than any native sequence file (4194305 bytes; at most 4194304 are decoded); not decoded."},
     };
     for (const Case& c : cases) {
         const KxxDecodeResult result = decodeKxxForExport(c.bytes, c.name);

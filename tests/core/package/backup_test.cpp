@@ -4,6 +4,7 @@
 #include "core/common/sha256.h"
 #include "core/package/backup_action.h"
 #include "core/package/memory_package_writer.h"
+#include "core/package/package_faults.h"
 #include "core/package/session_log.h"
 
 namespace halvorn {
@@ -57,17 +58,22 @@ TEST(BackUpFiles, UnreadableFileIsCountedAndTheOthersAreCopied) {
     EXPECT_EQ(result.messages, (std::vector<std::string>{
                                    kStarted,
                                    "Could not copy DISK/SONGS/B.T01: No readable file bytes are available.",
-                                   kComplete,
+                                   "Backup-only package incomplete: 1 file(s) could not be copied.",
                                }));
     EXPECT_EQ(result.fileBackupStatus, "completed-with-errors");
     EXPECT_EQ(result.copiedFiles, 2);
     EXPECT_EQ(result.failedFiles, 1);
 
-    // The manifest lists the failed file as preserved too; the count tells.
+    // The manifest says which file is not in the package; the summary does not say "success".
     const Json manifest = Json::parse(run.writer.text("manifest.json"));
     EXPECT_EQ(manifest["summary"]["failedFiles"], 1);
     EXPECT_EQ(manifest["summary"]["originalFiles"], 2);
-    for (const auto& file : manifest["files"]) EXPECT_EQ(file["status"], "Original file preserved");
+    std::vector<std::string> statuses;
+    for (const auto& file : manifest["files"]) statuses.push_back(file["status"]);
+    EXPECT_EQ(statuses,
+              (std::vector<std::string>{"Original file preserved", "Original file not copied; see the session log",
+                                        "Original file preserved"}));
+    EXPECT_EQ(result.fullExport.status, "failed");
 }
 
 TEST(BackUpFiles, NamesThatLandOnTheSamePackagePathAreAllKept) {
@@ -203,15 +209,92 @@ TEST(BackUpFiles, CopyWhoseReadBackDigestDiffersCountsAsFailed) {
         << result.messages[1];
     EXPECT_NE(result.messages[1].find(expected), std::string::npos);
     EXPECT_TRUE(run.progress.empty());
+    EXPECT_FALSE(writer.has("original_files/DISK/A.K01"));  // the altered copy is taken back
 }
 
-TEST(BackUpFiles, FailedClosingWriteStopsTheActionWithoutAResult) {
+TEST(BackUpFiles, SourceThatChangedSinceTheScanIsNotCopied) {
+    auto changed = entryWithBytes("DISK/A.K01", "alpha, rewritten");
+    changed.scanned.sha256 = sha256Hex(bytesOf("alpha"));
+    BackupRun run({changed, entryWithBytes("DISK/B.K01", "beta")});
+    const ExportResult result = backUpFiles(run.request);
+    EXPECT_EQ(result.failedFiles, 1);
+    EXPECT_FALSE(run.writer.has("original_files/DISK/A.K01"));
+    EXPECT_EQ(result.messages[1], "Could not copy DISK/A.K01: The source file changed after it was read (SHA-256 " +
+                                      sha256Hex(bytesOf("alpha, rewritten")) + " instead of " +
+                                      sha256Hex(bytesOf("alpha")) + ").");
+}
+
+// A closing file that cannot be written leaves an incomplete package: the
+// closing files already written are taken back (they describe a finished
+// package) and a short log names what is missing, when the disk takes it.
+TEST(BackUpFiles, FailedClosingWriteLeavesAnIncompletePackageThatSaysSo) {
     for (const auto& failing : kClosingFiles) {
+        SCOPED_TRACE(failing);
         BackupRun run({entryWithBytes("DISK/A.K01", "alpha")});
         run.writer.failingPaths = {failing};
-        EXPECT_THROW(runExportAction(run.request), FileSystemError) << failing;
-        EXPECT_TRUE(run.writer.has("original_files/DISK/A.K01"));
+        try {
+            runExportAction(run.request);
+            ADD_FAILURE() << "no error";
+        } catch (const PackageIncompleteError& error) {
+            std::vector<std::string> unwritten;
+            for (const auto& file : error.unwritten()) unwritten.push_back(describeUnwritten(file));
+            // The log comes last: it is the one written after the others were taken back.
+            const bool logFails = failing == "logs/session_log.txt";
+            std::vector<std::string> expected;
+            if (!logFails) expected.push_back(failing + " (Simulated write failure.)");
+            for (const auto& path : kClosingFiles) {
+                if (path != failing && path != "logs/session_log.txt") expected.push_back(path);
+            }
+            if (logFails) expected.push_back(failing + " (Simulated write failure.)");
+            EXPECT_EQ(unwritten, expected);
+            EXPECT_EQ(std::string(error.what())
+                          .rfind("Package incomplete: the backup action stopped: Simulated "
+                                 "write failure. Not written: " +
+                                     expected[0],
+                                 0),
+                      0u)
+                << error.what();
+        }
+        EXPECT_EQ(run.writer.text("original_files/DISK/A.K01"), "alpha");
+        for (const auto& path : {"reports/disk_report.txt", "reports/disk_report.json", "manifest.json"}) {
+            EXPECT_FALSE(run.writer.has(path)) << path;
+        }
+        if (failing == "logs/session_log.txt") {
+            EXPECT_FALSE(run.writer.has(failing));
+            continue;
+        }
+        const std::string log = run.writer.text("logs/session_log.txt");
+        EXPECT_EQ(log.rfind(openingLogLine("Ready.") +
+                                "\n[10:00:00] Files discovered: 3\n"
+                                "Package incomplete: the backup action stopped: Simulated write "
+                                "failure.\nNot written: " +
+                                failing + " (Simulated write failure.)",
+                            0),
+                  0u)
+            << log;
+        EXPECT_EQ(log.find("complete."), std::string::npos);
     }
+}
+
+// The disk fills up while the copies are made: every later write fails too.
+TEST(BackUpFiles, DiskThatFillsUpNamesEveryFileNotWritten) {
+    BackupRun run({entryWithBytes("DISK/A.K01", "alpha"), entryWithBytes("DISK/B.K01", "beta")});
+    run.writer.writesBeforeFull = 1;
+    try {
+        runExportAction(run.request);
+        ADD_FAILURE() << "no error";
+    } catch (const PackageIncompleteError& error) {
+        std::vector<std::string> unwritten;
+        for (const auto& file : error.unwritten()) unwritten.push_back(describeUnwritten(file));
+        EXPECT_EQ(unwritten, (std::vector<std::string>{
+                                 "original_files/DISK/B.K01 (No space left on device)",
+                                 "reports/disk_report.txt (No space left on device)",
+                                 "reports/disk_report.json",
+                                 "manifest.json",
+                                 "logs/session_log.txt (No space left on device)",
+                             }));
+    }
+    EXPECT_EQ(run.writer.files.size(), 1u);
 }
 
 }  // namespace

@@ -1,0 +1,54 @@
+// kxx_worst_case PATTERN [BYTES]: decodes one worst-case input as the MIDI
+// export does and prints "PATTERN BYTES SECONDS STATUS NOTES"; run it under
+// /usr/bin/time for its peak memory. kxx_worst_case --list prints the
+// pattern names; kxx_worst_case --seeds DIR BYTES writes each as a file.
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <string>
+
+#include "bench/kxx_patterns.h"
+#include "core/midi/kxx_export.h"
+
+using halvorn::bench::kxxPatternInput;
+using halvorn::bench::kxxWorstPatterns;
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::cerr << "usage: kxx_worst_case PATTERN [BYTES] | --list | --seeds DIR BYTES\n";
+        return 2;
+    }
+    const std::string first = argv[1];
+    if (first == "--list") {
+        for (const auto& pattern : kxxWorstPatterns()) std::cout << pattern.name << "\n";
+        return 0;
+    }
+    if (first == "--seeds" && argc == 4) {
+        const std::size_t size = std::strtoull(argv[3], nullptr, 10);
+        std::filesystem::create_directories(argv[2]);
+        for (const auto& pattern : kxxWorstPatterns()) {
+            const auto bytes = kxxPatternInput(pattern, size);
+            std::ofstream out(std::filesystem::path(argv[2]) / (std::string("worst-") + pattern.name),
+                              std::ios::binary);
+            out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        }
+        return 0;
+    }
+    const std::size_t size = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : std::size_t{2} << 20;
+    for (const auto& pattern : kxxWorstPatterns()) {
+        if (first != pattern.name) continue;
+        const auto bytes = kxxPatternInput(pattern, size);
+        const auto start = std::chrono::steady_clock::now();
+        const auto result = halvorn::decodeKxxForExport(bytes, "WORST.K01");
+        const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
+        std::printf("%s %zu %.3f %s %lld\n", pattern.name, size, seconds.count(), result.status.c_str(),
+                    static_cast<long long>(result.notesDecoded.value_or(0)));
+        return 0;
+    }
+    std::cerr << "kxx_worst_case: unknown pattern " << first << "\n";
+    return 2;
+}

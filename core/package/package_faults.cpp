@@ -1,0 +1,127 @@
+#include "core/package/package_faults.h"
+
+#include <algorithm>
+#include <exception>
+
+#include "core/package/session_log.h"
+
+namespace halvorn {
+
+namespace {
+
+constexpr const char* kSessionLogPath = "logs/session_log.txt";
+
+std::string incompleteText(const std::string& reason, const std::vector<UnwrittenFile>& unwritten) {
+    std::string text = "Package incomplete: " + reason;
+    if (!text.empty() && text.back() != '.') text += '.';
+    if (unwritten.empty()) return text;
+    text += " Not written: ";
+    for (std::size_t i = 0; i < unwritten.size(); ++i) {
+        if (i > 0) text += "; ";
+        text += describeUnwritten(unwritten[i]);
+    }
+    return text + ".";
+}
+
+bool listed(const std::vector<UnwrittenFile>& files, const std::string& path) {
+    return std::any_of(files.begin(), files.end(), [&](const UnwrittenFile& f) { return f.path == path; });
+}
+
+}  // namespace
+
+const std::vector<std::string>& closingFilePaths() {
+    static const std::vector<std::string> paths = {"reports/disk_report.txt", "reports/disk_report.json",
+                                                   kSessionLogPath, "manifest.json"};
+    return paths;
+}
+
+std::string describeUnwritten(const UnwrittenFile& file) {
+    return file.reason.empty() ? file.path : file.path + " (" + file.reason + ")";
+}
+
+std::string copyMismatchText(const char* what, const std::string& found, const std::string& expected) {
+    return std::string(what) + " (SHA-256 " + found + " instead of " + expected + ").";
+}
+
+PackageIncompleteError::PackageIncompleteError(const std::string& reason, std::vector<UnwrittenFile> unwritten)
+    : FileSystemError(incompleteText(reason, unwritten)), reason_(reason), unwritten_(std::move(unwritten)) {}
+
+template <typename Write>
+void WriteLedger::record(const std::string& relativePath, Write&& write) {
+    try {
+        write();
+    } catch (const std::exception& error) {
+        failures_.push_back({relativePath, error.what()});
+        throw;
+    }
+    written_.insert(relativePath);
+}
+
+void WriteLedger::writeRelative(const std::string& relativePath, const std::string& text) {
+    record(relativePath, [&] { inner_.writeRelative(relativePath, text); });
+}
+
+void WriteLedger::writeRelative(const std::string& relativePath, ByteView bytes) {
+    record(relativePath, [&] { inner_.writeRelative(relativePath, bytes); });
+}
+
+void WriteLedger::writeStreamed(const std::string& relativePath, const TextProducer& produce) {
+    record(relativePath, [&] { inner_.writeStreamed(relativePath, produce); });
+}
+
+void WriteLedger::writeRelative(const std::string& relativePath, const SourceEntry& entry) {
+    record(relativePath, [&] { inner_.writeRelative(relativePath, entry); });
+}
+
+std::string WriteLedger::writtenSha256(const std::string& relativePath) {
+    return inner_.writtenSha256(relativePath);
+}
+
+void WriteLedger::removeRelative(const std::string& relativePath) {
+    inner_.removeRelative(relativePath);
+    written_.erase(relativePath);
+}
+
+void WriteLedger::makeDurable() {
+    inner_.makeDurable();
+}
+
+void abandonPackage(ExportRequest& request, WriteLedger& ledger, const std::string& reason) {
+    std::vector<UnwrittenFile> unwritten;
+    for (const UnwrittenFile& failure : ledger.failures()) {
+        if (failure.path != kSessionLogPath && !listed(unwritten, failure.path)) unwritten.push_back(failure);
+    }
+    // A report or manifest of a package that stopped describes one that did
+    // not: it goes, even where it was written whole.
+    for (const std::string& path : closingFilePaths()) {
+        if (ledger.wrote(path)) {
+            try {
+                ledger.removeRelative(path);
+            } catch (const std::exception&) {
+                // Left as it is; the error below still says the package is incomplete.
+            }
+        }
+        if (path != kSessionLogPath && !listed(unwritten, path)) unwritten.push_back({path, ""});
+    }
+
+    std::vector<std::string> lines;
+    lines.push_back(incompleteText("the " + request.action + " action stopped: " + reason, {}));
+    for (const UnwrittenFile& file : unwritten) lines.push_back("Not written: " + describeUnwritten(file));
+    bool logWritten = false;
+    try {
+        ledger.writeRelative(kSessionLogPath, packageSessionLogText(request.sessionLog, lines));
+        ledger.makeDurable();
+        logWritten = true;
+    } catch (const std::exception&) {
+        // The disk refused even the short log: the error names it instead.
+    }
+    if (!logWritten) {
+        const auto& failures = ledger.failures();
+        const auto failure = std::find_if(failures.rbegin(), failures.rend(),
+                                          [](const UnwrittenFile& f) { return f.path == kSessionLogPath; });
+        unwritten.push_back({kSessionLogPath, failure != failures.rend() ? failure->reason : std::string()});
+    }
+    throw PackageIncompleteError("the " + request.action + " action stopped: " + reason, std::move(unwritten));
+}
+
+}  // namespace halvorn
