@@ -33,15 +33,15 @@ void streamExtents(std::FILE* file, const std::vector<ByteRange>& extents, const
     for (const ByteRange& extent : extents) {
         if (extent.offset > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max()) ||
             fseeko(file, static_cast<off_t>(extent.offset), SEEK_SET) != 0) {
-            throw FileSystemError(std::strerror(errno));
+            throw SourceReadError(std::strerror(errno));
         }
         for (std::uint64_t left = extent.length; left > 0;) {
             const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(left, buffer.size()));
             const std::size_t got = std::fread(buffer.data(), 1, want, file);
             if (got > 0) sink(ByteView(buffer.data(), got));
             if (got < want) {
-                if (std::ferror(file)) throw FileSystemError(std::strerror(errno));
-                throw FileSystemError(kImageEndedEarly);
+                if (std::ferror(file)) throw SourceReadError(std::strerror(errno));
+                throw SourceReadError(kImageEndedEarly);
             }
             left -= got;
         }
