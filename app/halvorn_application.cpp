@@ -31,11 +31,19 @@ void applyAppIdentity() {
 
 bool loadBundledFonts(QGuiApplication& app) {
     bool allLoaded = true;
-    for (const char* face : {":/fonts/DejaVuSans.ttf", ":/fonts/DejaVuSans-Bold.ttf", ":/fonts/DejaVuSansMono.ttf",
-                             ":/fonts/DejaVuSansMono-Bold.ttf"}) {
+    for (const char* face : {":/fonts/Inter-Regular.otf", ":/fonts/Inter-Medium.otf", ":/fonts/Inter-SemiBold.otf",
+                             ":/fonts/Inter-Bold.otf", ":/fonts/Inter-ExtraBold.otf", ":/fonts/Inter-Black.otf",
+                             ":/fonts/JetBrainsMono-Regular.ttf", ":/fonts/JetBrainsMono-Bold.ttf",
+                             ":/fonts/JetBrainsMono-ExtraBold.ttf"}) {
         if (QFontDatabase::addApplicationFont(QString::fromLatin1(face)) < 0) allLoaded = false;
     }
-    QFont font(QStringLiteral("DejaVu Sans"));
+    // macOS keeps its own interface face; elsewhere the bundled one draws the
+    // panel the same on every machine.
+#ifdef Q_OS_MACOS
+    QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+#else
+    QFont font(QStringLiteral("Inter"));
+#endif
     font.setStyleHint(QFont::SansSerif);
     app.setFont(font);
     return allLoaded;
@@ -75,13 +83,13 @@ void HalvornApplication::makeServices() {
 MainWindowController* HalvornApplication::makeController(SettingsChannel& settings, const QString& systemLanguage,
                                                          QObject& window) {
     MainWindowServices services;
-    services.scheduler = scheduler_.get();
+    services.scheduler = overrides_.scheduler ? overrides_.scheduler : scheduler_.get();
     services.clock = clock_.get();
     services.settings = &settings.store();
     services.dialogs = overrides_.dialogs ? overrides_.dialogs : dialogs_.get();
     services.launcher = overrides_.launcher ? overrides_.launcher : launcher_.get();
     if (overrides_.environment) services.environment = *overrides_.environment;
-    services.runner = runner_.get();
+    services.runner = overrides_.runner ? overrides_.runner : runner_.get();
     services.clipboard = overrides_.clipboard ? overrides_.clipboard : clipboard_.get();
     services.sound = overrides_.sound ? overrides_.sound : sound_.get();
     services.browserWindows = browserShell_.get();

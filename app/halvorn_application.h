@@ -38,6 +38,10 @@ struct AppHostServices {
     Clipboard* clipboard = nullptr;
     ReadySound* sound = nullptr;
     std::optional<host::EnvironmentLookup> environment;
+    // Background work and timers: tests and the screenshot program hold an
+    // export running or step the clock by hand.
+    WorkRunner* runner = nullptr;
+    Scheduler* scheduler = nullptr;
 };
 
 // Sets the product name, version and organisation on the running application;

@@ -2,6 +2,7 @@
 
 #include <QFileDialog>
 #include <QString>
+#include <QStringList>
 
 #include "host/host_error.h"
 
@@ -25,6 +26,14 @@ std::optional<std::string> QtHostDialogs::chooseSaveFile(const std::string& titl
                                                  QString::fromStdString(proposedName), QString()));
 }
 
+std::optional<std::string> QtHostDialogs::chooseOpenFile(const std::string& title,
+                                                         const std::vector<std::string>& extensions) {
+    QStringList patterns;
+    for (const std::string& extension : extensions) patterns << QStringLiteral("*") + QString::fromStdString(extension);
+    const QString filter = QStringLiteral("Disk images (%1);;All files (*)").arg(patterns.join(QLatin1Char(' ')));
+    return answerOf(QFileDialog::getOpenFileName(parent_, QString::fromStdString(title), QString(), filter));
+}
+
 std::optional<std::string> FakeHostDialogs::chooseFolder(const std::string& title) {
     requests.push_back({"folder", title, {}});
     return folderAnswer;
@@ -35,6 +44,12 @@ std::optional<std::string> FakeHostDialogs::chooseSaveFile(const std::string& ti
     return saveAnswer;
 }
 
+std::optional<std::string> FakeHostDialogs::chooseOpenFile(const std::string& title,
+                                                           const std::vector<std::string>& extensions) {
+    requests.push_back({"open", title, {}, extensions});
+    return openAnswer;
+}
+
 std::optional<std::string> NoWindowDialogs::chooseFolder(const std::string&) {
     throw HostCommandError("The folder dialog (choose_backup_destination) needs a window; " + processName_ +
                            " has none.");
@@ -42,6 +57,10 @@ std::optional<std::string> NoWindowDialogs::chooseFolder(const std::string&) {
 
 std::optional<std::string> NoWindowDialogs::chooseSaveFile(const std::string&, const std::string&) {
     throw HostCommandError("The save dialog (choose_save_file) needs a window; " + processName_ + " has none.");
+}
+
+std::optional<std::string> NoWindowDialogs::chooseOpenFile(const std::string&, const std::vector<std::string>&) {
+    throw HostCommandError("The open dialog needs a window; " + processName_ + " has none.");
 }
 
 std::string chooseBackupDestination(HostDialogs& dialogs) {

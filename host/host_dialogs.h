@@ -20,6 +20,10 @@ public:
     virtual std::optional<std::string> chooseFolder(const std::string& title) = 0;
     // The chosen file, or nullopt when the dialog was dismissed.
     virtual std::optional<std::string> chooseSaveFile(const std::string& title, const std::string& proposedName) = 0;
+    // An existing file to open, offered among files ending in one of
+    // `extensions` (".img"…), or nullopt when the dialog was dismissed.
+    virtual std::optional<std::string> chooseOpenFile(const std::string& title,
+                                                      const std::vector<std::string>& extensions) = 0;
 };
 
 // Modal QFileDialog dialogs over `parent` (may be null); no preset folder and
@@ -30,6 +34,8 @@ public:
     void setParent(QWidget* parent) { parent_ = parent; }
     std::optional<std::string> chooseFolder(const std::string& title) override;
     std::optional<std::string> chooseSaveFile(const std::string& title, const std::string& proposedName) override;
+    std::optional<std::string> chooseOpenFile(const std::string& title,
+                                              const std::vector<std::string>& extensions) override;
 
 private:
     QWidget* parent_;
@@ -40,16 +46,20 @@ class FakeHostDialogs : public HostDialogs {
 public:
     std::optional<std::string> folderAnswer;
     std::optional<std::string> saveAnswer;
+    std::optional<std::string> openAnswer;
 
     struct Request {
-        std::string kind;  // "folder" or "save"
+        std::string kind;  // "folder", "save" or "open"
         std::string title;
         std::string proposedName;
+        std::vector<std::string> extensions;
     };
     std::vector<Request> requests;
 
     std::optional<std::string> chooseFolder(const std::string& title) override;
     std::optional<std::string> chooseSaveFile(const std::string& title, const std::string& proposedName) override;
+    std::optional<std::string> chooseOpenFile(const std::string& title,
+                                              const std::vector<std::string>& extensions) override;
 };
 
 // For processes without a window (halvorn-cli): every dialog fails with a
@@ -59,6 +69,8 @@ public:
     explicit NoWindowDialogs(std::string processName) : processName_(std::move(processName)) {}
     std::optional<std::string> chooseFolder(const std::string& title) override;
     std::optional<std::string> chooseSaveFile(const std::string& title, const std::string& proposedName) override;
+    std::optional<std::string> chooseOpenFile(const std::string& title,
+                                              const std::vector<std::string>& extensions) override;
 
 private:
     std::string processName_;

@@ -81,9 +81,9 @@ protected:
     [[nodiscard]] QQuickItem* item(const char* objectName) const {
         return findItem(main->rootObject(), QString::fromLatin1(objectName));
     }
-    [[nodiscard]] QString lcdText() const {
-        QQuickItem* text = item("lcdStatusText");
-        return text ? text->property("text").toString() : QStringLiteral("<no LCD text>");
+    [[nodiscard]] QString lcdText(const char* line = "message") const {
+        QQuickItem* lcd = item("lcd");
+        return lcd ? lcd->property(line).toString() : QStringLiteral("<no LCD>");
     }
     // A real click in the middle of a key, through the scaled stage.
     void press(const char* key) {
@@ -113,7 +113,7 @@ TEST_F(ControllerWiringTest, MainWindowOpensOnItsControllerAfterStartUp) {
 
     EXPECT_EQ(controller->lcdStatus(), "insertDisk");
     EXPECT_EQ(lcdText(), "INSERT DISK / SELECT IMAGE");
-    EXPECT_EQ(item("lcdActivityText")->property("text").toString(), "NO SOURCE");
+    EXPECT_EQ(lcdText("statsLeft"), "NO SOURCE");
 
     // The opening lines, then the start-up's default output folder from HOME.
     const std::vector<std::string> opening = openingLogLines(controller->languageText());
@@ -126,31 +126,31 @@ TEST_F(ControllerWiringTest, MainWindowOpensOnItsControllerAfterStartUp) {
     EXPECT_EQ(controller->outputFolderPath().toStdString(), kDefaultFolder);
     EXPECT_EQ(controller->bootPhase(), "booting");
 
-    // The log list shows the controller's model.
-    QQuickItem* log = item("sessionLog");
-    ASSERT_NE(log, nullptr);
-    EXPECT_EQ(log->property("model").value<QObject*>(), controller->logModel());
-    EXPECT_EQ(log->property("count").toInt(), 3);
+    // The RESCUE page's status line shows the last log line while nothing runs.
+    QQuickItem* status = item("progressStatus");
+    ASSERT_NE(status, nullptr);
+    EXPECT_EQ(status->property("text").toString().toStdString(), controller->panelMessage().isEmpty()
+                                                                     ? controller->logLines().back()
+                                                                     : controller->panelMessage().toStdString());
     EXPECT_TRUE(dialogs.requests.empty());
 }
 
 TEST_F(ControllerWiringTest, KeysDriveTheControllerAndTheLcdFollows) {
-    press("key.mockDisk");
+    controller->loadMockDisk();
     ASSERT_TRUE(controller->hasSource());
     EXPECT_EQ(controller->sourceKind(), "mock");
     EXPECT_NE(controller->lcdStatus(), "insertDisk");
     EXPECT_EQ(lcdText(), controller->text(QStringLiteral("lcd.") + controller->lcdStatus()));
     EXPECT_EQ(lcdText(), "KSEQ EXPERIMENTAL");  // the mock disk holds Kxx files
-    EXPECT_EQ(item("sessionLog")->property("count").toInt(), static_cast<int>(controller->logLines().size()));
 
-    press("key.scanDisk");
+    press("action.scanDisk");
     EXPECT_EQ(controller->lcdStatus(), "scanningFiles");
     EXPECT_EQ(lcdText(), "SCANNING FILES");
-    EXPECT_TRUE(item("lcdActivityText")->property("text").toString().startsWith("SCANNING DISK"));
+    EXPECT_TRUE(lcdText().startsWith("SCANNING DISK")) << lcdText().toStdString();
 
     // The output key goes through the injected dialogs, never a real one.
     dialogs.folderAnswer = "/home/h11-test/rescue";
-    press("key.outputFolder");
+    press("source.outputFolder");
     ASSERT_EQ(dialogs.requests.size(), 1u);
     EXPECT_EQ(dialogs.requests[0].kind, "folder");
     EXPECT_EQ(controller->outputFolderPath(), "/home/h11-test/rescue");
@@ -163,8 +163,7 @@ TEST_F(ControllerWiringTest, StageTextsFollowTheControllersLanguage) {
     QCoreApplication::processEvents();
     EXPECT_EQ(lcdText(), QString::fromUtf8("ВСТАВЬТЕ ДИСК / ВЫБЕРИТЕ ОБРАЗ"));
     // A fixed label follows too, not only the texts whose state changed.
-    EXPECT_EQ(item("key.mockDisk")->property("label").toString(),
-              controller->text(QStringLiteral("input.mock")).toUpper());
+    EXPECT_EQ(item("source.diskImage")->property("text").toString(), controller->text(QStringLiteral("input.image")));
     controller->setLanguage(QStringLiteral("en"));
     EXPECT_EQ(lcdText(), "INSERT DISK / SELECT IMAGE");
 }

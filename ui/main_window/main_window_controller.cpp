@@ -1,5 +1,9 @@
 #include "ui/main_window/main_window_controller.h"
 
+#include <filesystem>
+#include <system_error>
+
+#include "host/host_error.h"
 #include "ui/main_window/test_page_texts.h"
 
 namespace halvorn {
@@ -18,6 +22,7 @@ MainWindowController::MainWindowController(MainWindowServices services, QObject*
       package_(parts_),
       viewport_(preferences_) {
     forwardPartSignals();
+    panel_ = std::make_unique<FrontPanel>(*this);
 }
 
 MainWindowController::~MainWindowController() {
@@ -125,6 +130,54 @@ void MainWindowController::appendLogText(const QString& key, const QVariantMap& 
         textValues.emplace_back(it.key().toStdString(), it.value().toString().toStdString());
     }
     log_.appendKey(key.toStdString(), textValues);
+}
+
+namespace {
+
+// The disk image picker's file types.
+const std::vector<std::string> kDiskImageExtensions{".img", ".ima", ".dsk", ".hfe", ".scp", ".bin", ".raw"};
+
+}  // namespace
+
+void MainWindowController::chooseSourceFolder() {
+    if (busy()) return;
+    std::optional<std::string> folder;
+    try {
+        folder = services_.dialogs->chooseFolder(preferences_.text("input.folderTitle"));
+    } catch (const host::HostCommandError& error) {
+        log_.append(std::string("Source folder could not be chosen: ") + error.what());
+        return;
+    }
+    if (folder) source_.loadFolder(*folder);
+}
+
+void MainWindowController::chooseDiskImage() {
+    if (busy()) return;
+    std::optional<std::string> image;
+    try {
+        image = services_.dialogs->chooseOpenFile(preferences_.text("input.imageTitle"), kDiskImageExtensions);
+    } catch (const host::HostCommandError& error) {
+        log_.append(std::string("Disk image could not be chosen: ") + error.what());
+        return;
+    }
+    if (image) source_.loadImage(*image);
+}
+
+bool MainWindowController::loadDropped(const QList<QUrl>& urls) {
+    if (busy() || urls.size() != 1 || !urls.front().isLocalFile()) return false;
+    const std::string path = urls.front().toLocalFile().toStdString();
+    std::error_code error;
+    const auto status = std::filesystem::status(path, error);
+    if (error) return false;
+    if (std::filesystem::is_directory(status)) {
+        source_.loadFolder(path);
+        return true;
+    }
+    if (std::filesystem::is_regular_file(status)) {
+        source_.loadImage(path);
+        return true;
+    }
+    return false;
 }
 
 void MainWindowController::runAction(const QString& qkey) {

@@ -10,7 +10,9 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 #include <QVariantMap>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,6 +23,7 @@
 #include "core/package/report_records.h"
 #include "ui/main_window/activity_tracker.h"
 #include "ui/main_window/browser_state.h"
+#include "ui/main_window/front_panel.h"
 #include "ui/main_window/list_models.h"
 #include "ui/main_window/main_window_parts.h"
 #include "ui/main_window/output_folder.h"
@@ -93,6 +96,7 @@ class MainWindowController : public QObject {
     Q_PROPERTY(bool packageFoldersShown READ packageFoldersShown NOTIFY testPageChanged)
     Q_PROPERTY(QVariantList diagnostics READ diagnostics NOTIFY testPageChanged)
     Q_PROPERTY(QObject* viewport READ viewport CONSTANT)
+    Q_PROPERTY(QObject* panel READ panel CONSTANT)
 
 public:
     explicit MainWindowController(MainWindowServices services, QObject* parent = nullptr);
@@ -179,6 +183,9 @@ public:
     [[nodiscard]] const std::vector<BrowserNode>& itemTree() const { return browser_.itemTree(); }
     // The stage's scale for the window's viewport, and the window size the UI scale asks for.
     [[nodiscard]] StageViewport* viewport() { return &viewport_; }
+    // The front panel's derived values (LCD, LEDs, export keys, readouts, meter).
+    [[nodiscard]] FrontPanel* panel() { return panel_.get(); }
+    [[nodiscard]] std::int64_t spinnerTick() const { return activity_.spinnerTick(); }
 
     // --- actions -----------------------------------------------------------
     // One front-panel action key; refused with a log line while an activity runs.
@@ -186,6 +193,14 @@ public:
     Q_INVOKABLE void loadFolder(const QString& folderPath) { source_.loadFolder(folderPath.toStdString()); }
     Q_INVOKABLE void loadImage(const QString& imagePath) { source_.loadImage(imagePath.toStdString()); }
     Q_INVOKABLE void loadMockDisk() { source_.loadMockSource(false); }
+    // The source keys' pickers: every file below a chosen folder, or one disk
+    // image; choosing the same one again loads it again. Nothing while busy.
+    Q_INVOKABLE void chooseSourceFolder();
+    Q_INVOKABLE void chooseDiskImage();
+    // Something dropped on the window: one folder loads as the folder picker
+    // would, one file as the image picker would. False (nothing loaded) for
+    // anything else, or while busy.
+    Q_INVOKABLE bool loadDropped(const QList<QUrl>& urls);
     void loadFolderSource(const std::vector<HandedOverFile>& files, bool isRefresh,
                           std::vector<UnreadableFile> listingProblems = {}) {
         source_.loadFolderSource(files, isRefresh, std::move(listingProblems));
@@ -279,6 +294,8 @@ private:
     SourceSession source_;
     PackageActions package_;
     StageViewport viewport_;
+    // Built last: it reads every part above.
+    std::unique_ptr<FrontPanel> panel_;
 };
 
 }  // namespace halvorn

@@ -32,11 +32,15 @@ public:
     Answer save = Answer::Cancel;
     std::string savePath;
     std::vector<std::string> proposedNames;
+    std::optional<std::string> openAnswer;
 
     std::optional<std::string> chooseFolder(const std::string&) override { return answer(folder, folderPath); }
     std::optional<std::string> chooseSaveFile(const std::string&, const std::string& proposedName) override {
         proposedNames.push_back(proposedName);
         return answer(save, savePath);
+    }
+    std::optional<std::string> chooseOpenFile(const std::string&, const std::vector<std::string>&) override {
+        return openAnswer;
     }
 
 private:

@@ -1,0 +1,59 @@
+// The UTILITY block: the EN / RU language keys (the current one lit) over the
+// scale list. Never disabled.
+import QtQuick
+import QtQuick.Controls
+import "qrc:/Halvorn/style"
+import "qrc:/Halvorn/panels"
+
+Column {
+    id: block
+    property Item stage
+    readonly property QtObject controller: stage ? stage.controller : null
+
+    spacing: 8.9
+    Accessible.role: Accessible.Grouping
+    Accessible.name: "Utility controls"
+
+    Row {
+        spacing: 7.8
+        Repeater {
+            model: [{ code: "en", key: "language.english" }, { code: "ru", key: "language.russian" }]
+            PanelKey {
+                required property var modelData
+                objectName: "language." + modelData.code
+                width: (block.width - 7.8) / 2
+                height: Style.languageKeyHeight
+                variant: "language"
+                fontPixelSize: Style.languageKeySize
+                fontWeight: Style.languageKeyWeight
+                minimumHeight: Style.languageKeyHeight
+                text: block.stage.tr(modelData.key)
+                lit: block.controller ? block.controller.language === modelData.code : false
+                onActivated: block.controller.setLanguage(modelData.code)
+            }
+        }
+    }
+
+    Row {
+        height: Style.languageKeyHeight
+        Text {
+            width: 53.3
+            height: parent.height
+            verticalAlignment: Text.AlignVCenter
+            text: block.stage.tr("settings.scale")
+            font.family: Style.textFamily
+            font.pixelSize: Style.scaleLabelSize
+            font.weight: Style.scaleWeight
+            font.capitalization: Font.AllUppercase
+            color: Style.scaleLabel
+        }
+        ScaleList {
+            objectName: "scaleList"
+            width: block.width - 53.3
+            height: Style.languageKeyHeight
+            options: block.stage.panel ? block.stage.panel.scaleOptions : []
+            current: block.controller ? block.controller.uiScale : "fit"
+            onChosen: function(value) { block.controller.setUiScale(value) }
+        }
+    }
+}
