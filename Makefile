@@ -14,13 +14,15 @@ build: deps
 run: build
 	./build/dev/app/halvorn
 
-# The main window as it opens, rendered under a virtual X display (OpenGL through
-# llvmpipe, so effects show as on a desktop) into build/screenshots/main-window.png.
+# The main window in its named states (every page in both languages, empty,
+# busy, prompt, DATA with a selection, 150 %), rendered under a virtual X
+# display (OpenGL through llvmpipe, so effects show as on a desktop) into
+# build/screenshots/NAME.png. SHOTS=... renders only the named ones.
 .PHONY: screenshot
 screenshot: build
 	mkdir -p build/screenshots build/xdg-runtime && chmod 700 build/xdg-runtime
 	XDG_RUNTIME_DIR=$(CURDIR)/build/xdg-runtime QT_QPA_PLATFORM=xcb \
-	  xvfb-run -a -s "-screen 0 1920x1080x24" ./build/dev/app/halvorn-screenshot build/screenshots/main-window.png
+	  xvfb-run -a -s "-screen 0 1920x1080x24" ./build/dev/app/halvorn-screenshot build/screenshots $(SHOTS)
 
 test: deps
 	cmake --preset test

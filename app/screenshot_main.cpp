@@ -1,43 +1,224 @@
-// halvorn-screenshot OUT.png: renders the main window as it opens, with empty
-// in-memory settings, and writes it to OUT.png. A development tool for looking
-// at the interface without a desktop (run it under Xvfb).
+// halvorn-screenshot OUTDIR [SHOT...]: renders the main window in named
+// states and writes each as OUTDIR/SHOT.png (every known shot when none is
+// named). Each shot starts a fresh application with in-memory settings, a
+// manual clock (so the power-up is over and nothing moves between frames), a
+// runner that holds background work until it is let go, and a throw-away
+// home folder, so nothing is written where a user keeps files. A development
+// tool for looking at the interface without a desktop (run it under Xvfb).
 
 #include <QApplication>
+#include <QDir>
 #include <QImage>
+#include <QQuickItem>
 #include <QQuickView>
-#include <QTimer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <chrono>
+#include <deque>
+#include <functional>
 #include <iostream>
+#include <map>
 
 #include "app/halvorn_application.h"
+#include "ui/main_window/manual_scheduler.h"
+
+namespace halvorn {
+namespace {
+
+// Background work runs only when let go; what is still held at the end is dropped.
+class HeldRunner final : public WorkRunner {
+public:
+    void run(std::function<void()> work) override {
+        pending_.push_back(std::move(work));
+        if (!holding) runAll();
+    }
+    void waitForDone() override { pending_.clear(); }
+    void runAll() {
+        while (!pending_.empty()) {
+            auto work = std::move(pending_.front());
+            pending_.pop_front();
+            work();
+        }
+    }
+    bool holding = false;
+
+private:
+    std::deque<std::function<void()>> pending_;
+};
+
+class NoPrograms final : public host::ProcessLauncher {
+public:
+    host::ProcessOutcome runAndWait(const host::RevealCommandSpec&) override { return {}; }
+    std::optional<std::string> startDetached(const host::RevealCommandSpec&) override { return std::nullopt; }
+};
+class NoClipboard final : public Clipboard {
+public:
+    void setText(const std::string&) override {}
+};
+class Silence final : public ReadySound {
+public:
+    void play() override {}
+};
+
+// What one shot sets up before the picture is taken.
+struct Shot {
+    QString language = QStringLiteral("en");
+    QString page = QStringLiteral("rescue");
+    bool mock = true;
+    bool outputFolder = true;   // a default output folder exists (else the prompt opens on load)
+    bool busy = false;          // an export is left running
+    bool selectFolder = false;  // a container expanded and one of its folders selected
+    QString scale = QStringLiteral("fit");
+    QSize window{1600 + 64, 900 + 64};
+};
+
+std::map<QString, Shot> knownShots() {
+    std::map<QString, Shot> shots;
+    for (const char* page : {"rescue", "data", "test", "log", "info"}) {
+        for (const char* language : {"en", "ru"}) {
+            Shot shot;
+            shot.page = QString::fromLatin1(page);
+            shot.language = QString::fromLatin1(language);
+            shots[QStringLiteral("main-%1-%2").arg(shot.page, shot.language)] = shot;
+        }
+    }
+    Shot empty;
+    empty.mock = false;
+    shots[QStringLiteral("main-empty-en")] = empty;
+    Shot busy;
+    busy.busy = true;
+    shots[QStringLiteral("main-busy-en")] = busy;
+    Shot prompt;
+    prompt.outputFolder = false;
+    shots[QStringLiteral("main-prompt-en")] = prompt;
+    Shot selected;
+    selected.page = QStringLiteral("data");
+    selected.selectFolder = true;
+    shots[QStringLiteral("main-data-selected-en")] = selected;
+    Shot scaled;
+    scaled.scale = QStringLiteral("1.5");
+    scaled.window = QSize(1280, 800);
+    shots[QStringLiteral("main-scale150-en")] = scaled;
+    return shots;
+}
+
+void settle(int rounds = 5) {
+    for (int i = 0; i < rounds; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+}
+
+// The first item named `name` below `parent`, through Repeater-made items too.
+QQuickItem* findItem(QQuickItem* parent, const QString& name) {
+    for (QQuickItem* child : parent->childItems()) {
+        if (child->objectName() == name) return child;
+        if (QQuickItem* found = findItem(child, name)) return found;
+    }
+    return nullptr;
+}
+
+bool take(const QString& name, const Shot& shot, const QString& outDir) {
+    QTemporaryDir home;
+    ManualScheduler scheduler;
+    HeldRunner runner;
+    host::FakeHostDialogs dialogs;
+    NoPrograms launcher;
+    NoClipboard clipboard;
+    Silence sound;
+
+    HalvornApplication app(std::make_unique<MemorySettingsBackend>());
+    AppHostServices services;
+    services.dialogs = &dialogs;
+    services.launcher = &launcher;
+    services.clipboard = &clipboard;
+    services.sound = &sound;
+    services.runner = &runner;
+    services.scheduler = &scheduler;
+    const std::string homePath = home.path().toStdString();
+    const bool withOutput = shot.outputFolder;
+    services.environment = [homePath, withOutput](const char* variable) -> std::optional<std::string> {
+        if (withOutput && std::string_view(variable) == "HOME") return homePath;
+        return std::nullopt;
+    };
+    app.setHostServices(std::move(services));
+    if (const auto failure = app.start()) {
+        std::cerr << "halvorn-screenshot: " << failure->toStdString() << '\n';
+        return false;
+    }
+    QQuickView* main = app.windows().findWindow(QString::fromLatin1(kMainWindowLabel));
+    MainWindowController* controller = app.controller();
+    if (!main || !controller) return false;
+
+    controller->setUiScale(shot.scale);
+    main->resize(shot.window);
+    // The power-up and greeting are over.
+    scheduler.advance(std::chrono::seconds(16));
+    controller->setLanguage(shot.language);
+    if (shot.mock) controller->loadMockDisk();
+    settle();
+    if (shot.selectFolder) {
+        // The first container in the item tree, expanded, and its first folder selected.
+        for (const BrowserNode& node : controller->itemTree()) {
+            if (node.children.empty()) continue;
+            controller->toggleNode(QString::fromStdString(node.id));
+            controller->selectNode(QString::fromStdString(node.children.front().id));
+            break;
+        }
+    }
+    controller->showPage(shot.page);
+    if (shot.busy) {
+        runner.holding = true;
+        controller->runAction(QStringLiteral("backupDisk"));
+    }
+    settle();
+    if (shot.scale != QLatin1String("fit")) {
+        if (auto* viewport = findItem(main->rootObject(), QStringLiteral("stageViewport"))) {
+            viewport->setProperty("contentX", 0);
+            viewport->setProperty("contentY", 0);
+        }
+    }
+    // Let the first frames (and the picture's rasterisation) land.
+    QTest::qWait(600);
+    const QImage image = main->grabWindow();
+    const QString out = QDir(outDir).filePath(name + QStringLiteral(".png"));
+    if (image.isNull() || !image.save(out, "PNG")) {
+        std::cerr << "halvorn-screenshot: could not write " << out.toStdString() << '\n';
+        return false;
+    }
+    std::cout << out.toStdString() << '\n';
+    return true;
+}
+
+}  // namespace
+}  // namespace halvorn
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::cerr << "usage: halvorn-screenshot OUT.png\n";
+    if (argc < 2) {
+        std::cerr << "usage: halvorn-screenshot OUTDIR [SHOT...]\n";
         return 2;
     }
-    const QString out = QString::fromLocal8Bit(argv[1]);
     QApplication app(argc, argv);
     halvorn::applyAppIdentity();
     if (!halvorn::loadBundledFonts(app)) std::cerr << "halvorn-screenshot: a bundled font did not load\n";
 
-    halvorn::HalvornApplication halvorn(std::make_unique<halvorn::MemorySettingsBackend>());
-    if (const auto failure = halvorn.start()) {
-        std::cerr << halvorn::kContextBuildFailed << ": " << failure->toStdString() << '\n';
-        return halvorn::kContextBuildExitStatus;
+    const QString outDir = QString::fromLocal8Bit(argv[1]);
+    QDir().mkpath(outDir);
+    const auto shots = halvorn::knownShots();
+    QStringList names;
+    for (int i = 2; i < argc; ++i) names << QString::fromLocal8Bit(argv[i]);
+    if (names.isEmpty()) {
+        for (const auto& [name, shot] : shots) names << name;
     }
-    int status = 1;
-    // Give the window manager and the first frames time to settle.
-    QTimer::singleShot(1500, &app, [&] {
-        QQuickView* main = halvorn.windows().findWindow(QString::fromLatin1(halvorn::kMainWindowLabel));
-        const QImage image = main ? main->grabWindow() : QImage();
-        if (!image.isNull() && image.save(out, "PNG")) {
-            std::cout << out.toStdString() << '\n';
-            status = 0;
-        } else {
-            std::cerr << "halvorn-screenshot: could not grab the main window into " << out.toStdString() << '\n';
+    int status = 0;
+    for (const QString& name : names) {
+        const auto found = shots.find(name);
+        if (found == shots.end()) {
+            std::cerr << "halvorn-screenshot: no shot named " << name.toStdString() << '\n';
+            status = 2;
+            continue;
         }
-        QApplication::quit();
-    });
-    QApplication::exec();
+        if (!halvorn::take(name, found->second, outDir)) status = 1;
+    }
     return status;
 }
