@@ -178,8 +178,8 @@ bool take(const QString& name, const Shot& shot, const QString& outDir) {
             viewport->setProperty("contentY", 0);
         }
     }
-    // Let the first frames (and the picture's rasterisation) land.
-    QTest::qWait(600);
+    // Let the first frames, the picture's rasterisation and the LCD's power-up land.
+    QTest::qWait(1800);
     const QImage image = main->grabWindow();
     const QString out = QDir(outDir).filePath(name + QStringLiteral(".png"));
     if (image.isNull() || !image.save(out, "PNG")) {

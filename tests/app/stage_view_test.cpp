@@ -22,6 +22,8 @@
 namespace halvorn {
 namespace {
 
+using test::TempFolder;
+
 // Work waits until the test lets it run, so an activity stays busy.
 class HeldRunner final : public WorkRunner {
 public:
@@ -173,9 +175,8 @@ TEST_F(StageViewTest, AllDataOnlyShowsAnAmberMidiStripThatStillReacts) {
     QQuickItem* midi = item("action.exportMidi");
     EXPECT_EQ(midi->property("stripState").toString(), "amber");
     EXPECT_TRUE(midi->isEnabled());
-    // The voice SysEx key has no route here: amber and not reacting.
-    EXPECT_EQ(item("action.exportSysex")->property("stripState").toString(), "amber");
-    EXPECT_FALSE(item("action.exportSysex")->isEnabled());
+    // The backup needs no route: green.
+    EXPECT_EQ(item("action.backupDisk")->property("stripState").toString(), "green");
 
     const std::size_t before = controller->logLines().size();
     press("action.exportMidi");

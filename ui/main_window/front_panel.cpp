@@ -1,6 +1,7 @@
 #include "ui/main_window/front_panel.h"
 
 #include <QVariantMap>
+#include <algorithm>
 
 #include "ui/main_window/front_panel_rules.h"
 #include "ui/main_window/main_window_controller.h"
@@ -98,7 +99,8 @@ void FrontPanel::refreshLists() {
     const std::string phase = controller_.panelProgress().phase;
 
     QVariantList leds;
-    for (const StatusLed& led : statusLeds(controller_.hasSource(), controller_.lcdStatus().toStdString(), phase)) {
+    for (const StatusLed& led :
+         halvorn::statusLeds(controller_.hasSource(), controller_.lcdStatus().toStdString(), phase)) {
         leds << QVariantMap{
             {"name", qs(led.name)}, {"state", qs(led.state)}, {"description", qs(led.name + ": " + led.state)}};
     }
@@ -108,7 +110,7 @@ void FrontPanel::refreshLists() {
                                           controller_.canRunSysexExport()};
     const bool sequenceLike = controller_.sequenceLikeCount() > 0;
     QVariantList actions;
-    for (const ExportAction& action : exportActions(language)) {
+    for (const ExportAction& action : halvorn::exportActions(language)) {
         QString tooltip;
         if (action.key == "exportSysex") {
             tooltip = qs(

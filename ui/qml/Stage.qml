@@ -36,7 +36,7 @@ Item {
         source: "qrc:/Halvorn/panel/panel.svg"
         // Rasterised at the size it is shown, so it stays sharp at every scale
         // and device pixel ratio.
-        readonly property real pixelRatio: stage.Window.window ? stage.Window.window.devicePixelRatio : Screen.devicePixelRatio
+        readonly property real pixelRatio: Screen.devicePixelRatio
         sourceSize: Qt.size(Math.ceil(1600 * stage.scaleFactor * pixelRatio), Math.ceil(900 * stage.scaleFactor * pixelRatio))
         fillMode: Image.PreserveAspectFit
         smooth: true

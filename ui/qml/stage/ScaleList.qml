@@ -13,11 +13,15 @@ ComboBox {
     model: options
     textRole: "label"
     valueRole: "value"
-    currentIndex: {
+    // Set from the controller's value, also after the list changed it itself.
+    function sync() {
         for (let i = 0; i < options.length; ++i)
-            if (options[i].value === current) return i
-        return 0
+            if (options[i].value === current) { currentIndex = i; return }
+        currentIndex = 0
     }
+    onCurrentChanged: sync()
+    onOptionsChanged: sync()
+    Component.onCompleted: sync()
     onActivated: function(index) { list.chosen(options[index].value) }
     Accessible.name: "Scale"
     hoverEnabled: true
