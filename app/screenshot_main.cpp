@@ -18,6 +18,7 @@
 #include <functional>
 #include <iostream>
 #include <map>
+#include <stdexcept>
 
 #include "app/halvorn_application.h"
 #include "ui/main_window/manual_scheduler.h"
@@ -138,8 +139,10 @@ bool take(const QString& name, const Shot& shot, const QString& outDir) {
     const std::string homePath = home.path().toStdString();
     const bool withOutput = shot.outputFolder;
     services.environment = [homePath, withOutput](const char* variable) -> std::optional<std::string> {
-        if (withOutput && std::string_view(variable) == "HOME") return homePath;
-        return std::nullopt;
+        if (std::string_view(variable) != "HOME") return std::nullopt;
+        // Without a home folder there is no default output folder, so a load opens the prompt.
+        if (!withOutput) throw std::runtime_error("no home folder");
+        return homePath;
     };
     app.setHostServices(std::move(services));
     if (const auto failure = app.start()) {
