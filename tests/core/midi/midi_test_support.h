@@ -13,6 +13,7 @@
 #include <sstream>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "core/common/bytes.h"
@@ -49,6 +50,8 @@ struct MidicsvReading {
     int tracks = -1;
     int division = -1;
     std::vector<CsvNote> notes;
+    std::vector<std::pair<long long, long long>> tempos;          // tick, microseconds per quarter
+    std::vector<std::tuple<long long, int, int>> timeSignatures;  // tick, numerator, denominator power
 };
 
 inline constexpr const char* kMidicsv = "/usr/bin/midicsv";
@@ -94,6 +97,10 @@ inline MidicsvReading readWithMidicsv(const Bytes& bytes) {
             reading.format = std::stoi(fields[3]);
             reading.tracks = std::stoi(fields[4]);
             reading.division = std::stoi(fields[5]);
+        } else if (fields.size() >= 4 && fields[2] == "Tempo") {
+            reading.tempos.emplace_back(std::stoll(fields[1]), std::stoll(fields[3]));
+        } else if (fields.size() >= 5 && fields[2] == "Time_signature") {
+            reading.timeSignatures.emplace_back(std::stoll(fields[1]), std::stoi(fields[3]), std::stoi(fields[4]));
         } else if (fields.size() >= 6 && (fields[2] == "Note_on_c" || fields[2] == "Note_off_c")) {
             reading.notes.emplace_back(std::stoi(fields[0]), std::stoll(fields[1]), fields[2] == "Note_on_c",
                                        std::stoi(fields[3]), std::stoi(fields[4]), std::stoi(fields[5]));
