@@ -1,8 +1,10 @@
 // The MIDI sections of `inspect FILE`: the experimental decode report of a Kxx
-// sequence file, and the strict conversion verdict of a one-song file.
+// sequence file, the strict conversion verdict of a one-song file, and the song
+// decoder's reading of every song block in the file.
 
 #include "cli/registry.h"
 #include "core/midi/kseq_converter.h"
+#include "core/midi/kseq_song.h"
 #include "core/midi/kxx_export.h"
 #include "core/midi/midi_names.h"
 
@@ -49,6 +51,36 @@ const InspectSectionRegistrar kseqConversionSection(InspectSection{
         if (section.contains("reason")) text += "Reason:     " + section["reason"].get<std::string>() + "\n";
         return text;
     }});
+
+std::string describeSongs(const Json& section) {
+    std::string text;
+    for (const auto& song : section["songs"]) {
+        text += "Song at " + std::to_string(song["blockOffset"].get<std::int64_t>()) + ": " +
+                song["status"].get<std::string>() + "\n";
+        if (song.contains("reason")) text += "Reason:     " + song["reason"].get<std::string>() + "\n";
+        text += "Name:       " + song["name"].get<std::string>() + "\n";
+        text += "Tempo:      " + dumpJsonCompact(song["tempo"]) + " BPM\n";
+        text += "Measures:   " + std::to_string(song["measures"].get<int>()) + "\n";
+        for (const auto& track : song["tracks"]) {
+            text += "  track=" + std::to_string(track["track"].get<int>()) +
+                    " channel=" + std::to_string(track["channel"].get<int>()) +
+                    " notes=" + std::to_string(track["notes"].get<std::int64_t>()) + "\n";
+        }
+        text += "Unplaced:   " + std::to_string(song["unplacedBytes"].get<std::int64_t>()) + " byte(s)\n";
+    }
+    return text;
+}
+
+const InspectSectionRegistrar kseqSongSection(InspectSection{
+    42, "kseqSong",
+    [](const ScannedFile&, const Bytes& content) -> std::optional<Json> {
+        const std::vector<KseqSong> songs = decodeKseqSongs(content);
+        if (songs.empty()) return std::nullopt;
+        Json list = Json::array();
+        for (const KseqSong& song : songs) list.push_back(songSummaryJson(song));
+        return Json{{"songs", list}};
+    },
+    describeSongs});
 
 }  // namespace
 

@@ -24,7 +24,7 @@ constexpr std::size_t kPatternTableAt = 0x426;
 constexpr std::size_t kPatternEntrySize = 9;
 constexpr int kPatternCount = 99;
 constexpr std::size_t kChainAt = 0x7A1;
-constexpr std::size_t kTrackDataAt = 0xC00;
+constexpr std::size_t kTrackDataAt = kSongHeaderSize;
 
 constexpr int kLinearTracks = 15;
 constexpr int kPatternTrack = 16;

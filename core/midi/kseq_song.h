@@ -20,15 +20,20 @@ namespace halvorn {
 inline constexpr int kSongTicksPerQuarter = 96;
 
 // What one song may expand to. A song that needs more is "unsupported": the
-// caps hold far more than the instruments' memory can (999 measures, about
-// 20,000 notes), so only a corrupt block reaches them.
+// caps hold far more than the instruments' memory can (999 measures, so at
+// most 999 plays of patterns a measure or longer; about 20,000 notes), so only
+// a corrupt block reaches them.
 // 999 measures of the longest signature the block can name (32/2).
 inline constexpr std::int64_t kMaxSongTicks = 999LL * 32 * 2 * kSongTicksPerQuarter;
-inline constexpr std::size_t kMaxSongEvents = 500'000;   // notes and channel events after unfolding
-inline constexpr std::size_t kMaxPatternPlays = 10'000;  // pattern references after unfolding repeats
-inline constexpr std::size_t kMaxRepeatDepth = 16;       // nested repeat sections
+inline constexpr std::size_t kMaxSongEvents = 250'000;  // notes and channel events after unfolding
+inline constexpr std::size_t kMaxPatternPlays = 4'000;  // pattern references after unfolding repeats
+inline constexpr std::size_t kMaxRepeatDepth = 16;      // nested repeat sections
 inline constexpr std::size_t kMaxSongsPerFile = 16;
 inline constexpr std::size_t kMaxUnplacedListed = 4096;  // more are counted, not listed
+
+// The block's header: song settings, track set-up, pattern table and chain;
+// the track data follows it.
+inline constexpr std::size_t kSongHeaderSize = 0xC00;
 
 struct KseqUnplacedByte {
     std::int64_t offset = 0;  // from the start of the file

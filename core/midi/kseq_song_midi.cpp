@@ -1,8 +1,11 @@
 #include "core/midi/kseq_song_midi.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
+#include <deque>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -18,11 +21,23 @@ namespace {
 // note-ons.
 enum class Rank { NoteOff = 0, Meta = 1, Setting = 2, NoteOn = 3 };
 
+// Channel messages are kept inline: a song may hold a quarter of a million.
 struct TimedEvent {
     std::int64_t tick = 0;
     Rank rank = Rank::Meta;
-    Bytes bytes;  // without the delta time
+    std::array<std::uint8_t, 3> message{};
+    std::uint8_t size = 0;
+    const Bytes* meta = nullptr;  // the whole event when it is a meta event
 };
+
+TimedEvent channelMessage(std::int64_t tick, Rank rank, std::initializer_list<std::uint8_t> bytes) {
+    TimedEvent event;
+    event.tick = tick;
+    event.rank = rank;
+    std::copy(bytes.begin(), bytes.end(), event.message.begin());
+    event.size = static_cast<std::uint8_t>(bytes.size());
+    return event;
+}
 
 void appendBigEndian(Bytes& out, std::uint32_t value, int byteCount) {
     for (int shift = (byteCount - 1) * 8; shift >= 0; shift -= 8)
@@ -63,7 +78,11 @@ Bytes trackChunk(std::vector<TimedEvent> events, std::int64_t endTick) {
     for (const TimedEvent& event : events) {
         const Bytes delta = encodeVariableLength(event.tick - previous);
         data.insert(data.end(), delta.begin(), delta.end());
-        data.insert(data.end(), event.bytes.begin(), event.bytes.end());
+        if (event.meta != nullptr) {
+            data.insert(data.end(), event.meta->begin(), event.meta->end());
+        } else {
+            data.insert(data.end(), event.message.begin(), event.message.begin() + event.size);
+        }
         previous = event.tick;
     }
     const Bytes delta = encodeVariableLength(std::max<std::int64_t>(0, endTick - previous));
@@ -83,43 +102,59 @@ std::uint8_t seven(int value) {
     return static_cast<std::uint8_t>(std::clamp(value, 0, 127));
 }
 
-std::vector<TimedEvent> conductorEvents(const KseqSong& song) {
+// Meta events live here while their track is written; the events point at them.
+using MetaStore = std::deque<Bytes>;
+
+TimedEvent metaAt(MetaStore& store, std::int64_t tick, Bytes bytes) {
+    store.push_back(std::move(bytes));
+    TimedEvent event;
+    event.tick = tick;
+    event.rank = Rank::Meta;
+    event.meta = &store.back();
+    return event;
+}
+
+std::vector<TimedEvent> conductorEvents(const KseqSong& song, MetaStore& store) {
     std::vector<TimedEvent> events;
-    events.push_back({0, Rank::Meta, metaEvent(0x03, bytesOf(song.name.empty() ? "KSEQ song" : song.name))});
+    events.push_back(metaAt(store, 0, metaEvent(0x03, bytesOf(song.name.empty() ? "KSEQ song" : song.name))));
     for (const auto& signature : song.timeSignatures) {
-        events.push_back({signature.tick, Rank::Meta, timeSignatureEvent(signature.numerator, signature.denominator)});
+        events.push_back(metaAt(store, signature.tick, timeSignatureEvent(signature.numerator, signature.denominator)));
     }
-    events.push_back({0, Rank::Meta, tempoEvent(song.tempo)});
-    for (const auto& change : song.tempoChanges) events.push_back({change.tick, Rank::Meta, tempoEvent(change.bpm)});
+    events.push_back(metaAt(store, 0, tempoEvent(song.tempo)));
+    for (const auto& change : song.tempoChanges) events.push_back(metaAt(store, change.tick, tempoEvent(change.bpm)));
     return events;
 }
 
-std::vector<TimedEvent> trackEvents(const KseqSongTrack& track) {
+std::vector<TimedEvent> trackEvents(const KseqSongTrack& track, MetaStore& store) {
     std::vector<TimedEvent> events;
-    events.push_back({0, Rank::Meta, metaEvent(0x03, bytesOf(songTrackName(track)))});
+    events.reserve(track.notes.size() * 2 + track.events.size() + 1);
+    events.push_back(metaAt(store, 0, metaEvent(0x03, bytesOf(songTrackName(track)))));
     const int ch = track.channel;
     for (const auto& note : track.notes) {
         // A note-on with velocity 0 is a release in MIDI; the quietest audible
         // strike keeps the note.
+        events.push_back(channelMessage(note.tick, Rank::NoteOn,
+                                        {status(0x90, ch), seven(note.note), seven(std::max(1, note.velocity))}));
         events.push_back(
-            {note.tick, Rank::NoteOn, {status(0x90, ch), seven(note.note), seven(std::max(1, note.velocity))}});
-        events.push_back({note.tick + note.duration, Rank::NoteOff, {status(0x80, ch), seven(note.note), 0}});
+            channelMessage(note.tick + note.duration, Rank::NoteOff, {status(0x80, ch), seven(note.note), 0}));
     }
     for (const auto& event : track.events) {
-        Bytes bytes;
         if (event.kind == "control") {
-            bytes = {status(0xB0, ch), seven(event.data1), seven(event.data2)};
+            events.push_back(
+                channelMessage(event.tick, Rank::Setting, {status(0xB0, ch), seven(event.data1), seven(event.data2)}));
         } else if (event.kind == "program") {
-            bytes = {status(0xC0, ch), seven(event.data1)};
+            events.push_back(channelMessage(event.tick, Rank::Setting, {status(0xC0, ch), seven(event.data1)}));
         } else if (event.kind == "channelPressure") {
-            bytes = {status(0xD0, ch), seven(event.data1)};
+            events.push_back(channelMessage(event.tick, Rank::Setting, {status(0xD0, ch), seven(event.data1)}));
         } else if (event.kind == "polyPressure") {
-            bytes = {status(0xA0, ch), seven(event.data1), seven(event.data2)};
+            events.push_back(
+                channelMessage(event.tick, Rank::Setting, {status(0xA0, ch), seven(event.data1), seven(event.data2)}));
         } else {
             const int bend = std::clamp(event.data1, 0, 0x3FFF);
-            bytes = {status(0xE0, ch), static_cast<std::uint8_t>(bend & 0x7F), static_cast<std::uint8_t>(bend >> 7)};
+            events.push_back(channelMessage(
+                event.tick, Rank::Setting,
+                {status(0xE0, ch), static_cast<std::uint8_t>(bend & 0x7F), static_cast<std::uint8_t>(bend >> 7)}));
         }
-        events.push_back({event.tick, Rank::Setting, std::move(bytes)});
     }
     return events;
 }
@@ -137,10 +172,11 @@ Bytes writeSongMidi(const KseqSong& song) {
     appendBigEndian(out, 1, 2);
     appendBigEndian(out, static_cast<std::uint32_t>(tracks.size() + 1), 2);
     appendBigEndian(out, kSongTicksPerQuarter, 2);
-    const Bytes conductor = trackChunk(conductorEvents(song), song.lengthTicks);
+    MetaStore store;
+    const Bytes conductor = trackChunk(conductorEvents(song, store), song.lengthTicks);
     out.insert(out.end(), conductor.begin(), conductor.end());
     for (const KseqSongTrack* track : tracks) {
-        const Bytes chunk = trackChunk(trackEvents(*track), 0);
+        const Bytes chunk = trackChunk(trackEvents(*track, store), 0);
         out.insert(out.end(), chunk.begin(), chunk.end());
     }
     return out;

@@ -1,5 +1,6 @@
 #include "core/midi/midi_export.h"
 
+#include <algorithm>
 #include <map>
 #include <stdexcept>
 
@@ -7,8 +8,11 @@
 #include "core/common/sha256.h"
 #include "core/intake/source_entry.h"
 #include "core/midi/kseq_converter.h"
+#include "core/midi/kseq_song.h"
+#include "core/midi/kseq_song_midi.h"
 #include "core/midi/kxx_export.h"
 #include "core/midi/midi_names.h"
+#include "core/midi/song_piano_roll.h"
 #include "core/package/package_naming.h"
 
 namespace halvorn {
@@ -19,15 +23,51 @@ constexpr const char* kStarted =
     "MIDI-only export started. SysEx, raw backup, and disk image outputs were not created.";
 constexpr const char* kNothingExported = "No exportable MIDI data found.";
 constexpr const char* kRawImageReason = "Raw image backup was not requested by MIDI export.";
+constexpr const char* kTrustSongDecoder =
+    "Trust the song decoder's file: it reads the song block's documented layout; this file is the experimental "
+    "decoder's guess.";
 
-enum class MidiRoute { StandardMidi, Kxx, Kseq, None };
+enum class MidiRoute { StandardMidi, Kxx, Kseq, AllData, None };
 
 MidiRoute routeOf(const ScannedFile& file) {
     if (file.detection.type == "midi" && !file.detection.unsupported) return MidiRoute::StandardMidi;
     if (isKxxName(file.name)) return MidiRoute::Kxx;
     if (file.detection.type == "kseq-candidate") return MidiRoute::Kseq;
+    if (file.detection.type == "all-data") return MidiRoute::AllData;
     return MidiRoute::None;
 }
+
+// The song decoder's MIDI name. A one-song file's song takes the name the
+// strict converter would have given; songs read from sequencer and All Data
+// files say so, which also keeps them apart from the experimental decoder's
+// "{base}.mid"; further songs of one file are numbered.
+std::string songMidiName(const std::string& fileName, MidiRoute route, std::size_t index) {
+    std::string stem = midiOutputName(fileName);
+    stem.resize(stem.size() - 4);  // midiOutputName always ends in ".mid"
+    if (route != MidiRoute::Kseq) stem += " song";
+    if (index > 0) stem += (route == MidiRoute::Kseq ? " song " : " ") + std::to_string(index + 1);
+    return stem + ".mid";
+}
+
+// All Data files name their parts in a directory of marker texts, so a bare
+// "COM-KSEQ" there is no song; only a block with its whole header counts.
+std::vector<KseqSong> songBlocksOfAllData(ByteView bytes) {
+    std::vector<KseqSong> songs = decodeKseqSongs(bytes);
+    std::erase_if(songs, [&](const KseqSong& song) {
+        return bytes.size() - static_cast<std::size_t>(song.blockOffset) < kSongHeaderSize;
+    });
+    return songs;
+}
+
+std::string withoutMid(const std::string& name) {
+    return name.substr(0, name.size() - 4);
+}
+
+// What the export writes for one song, and what it tells the report.
+struct SongOutcome {
+    MidiSongDecode record;
+    bool decoded = false;
+};
 
 // A MIDI file in the package must be exactly the bytes meant for it.
 void writeVerified(PackageWriter& writer, const std::string& relativePath, const Bytes& bytes) {
@@ -102,11 +142,14 @@ private:
         switch (route) {
             case MidiRoute::Kxx:
                 ++outcome_.kseqAttempted;
-                exportKxx(entry, decodeKxxForExport(bytes, entry.scanned.name));
+                exportKxx(entry, decodeKxxForExport(bytes, entry.scanned.name), decodeKseqSongs(bytes));
                 break;
             case MidiRoute::Kseq:
                 ++outcome_.kseqAttempted;
-                exportKseq(path, entry.scanned.name, convertOneSongKseq(bytes));
+                exportKseq(path, entry.scanned.name, convertOneSongKseq(bytes), bytes);
+                break;
+            case MidiRoute::AllData:
+                exportAllDataSongs(path, entry.scanned.name, songBlocksOfAllData(bytes));
                 break;
             case MidiRoute::StandardMidi:
             case MidiRoute::None:
@@ -120,11 +163,15 @@ private:
             outcome_.messages.push_back(path + ": Standard MIDI not copied: " + error);
             return;
         }
+        if (route == MidiRoute::AllData) {
+            outcome_.messages.push_back(path + ": not searched for KSEQ songs: " + error);
+            return;
+        }
         ++outcome_.kseqAttempted;
         if (route == MidiRoute::Kxx) {
-            exportKxx(entry, kxxDecodeFailure(entry.scanned.name, error));
+            exportKxx(entry, kxxDecodeFailure(entry.scanned.name, error), {});
         } else {
-            exportKseq(path, entry.scanned.name, KseqConversion{"failure", error, std::nullopt});
+            exportKseq(path, entry.scanned.name, KseqConversion{"failure", error, std::nullopt}, {});
         }
     }
 
@@ -141,12 +188,29 @@ private:
         outcome_.messages.push_back(entry.scanned.path + ": Standard MIDI copied.");
     }
 
-    void exportKxx(const SourceEntry& entry, KxxDecodeResult result) {
+    void exportKxx(const SourceEntry& entry, KxxDecodeResult result, const std::vector<KseqSong>& songs) {
         const std::string& path = entry.scanned.path;
         const auto mapped = cleanNames_.find(path);
         const std::string clean = mapped != cleanNames_.end() ? mapped->second : cleanMidiName(entry.scanned.name);
         const std::string name = claims_.claim(sanitizePathSegment(clean));
         useCleanMidiName(result, name);
+        // A song the song decoder read from the file's song block is written
+        // beside the experimental result, and the decode reports say which of
+        // the two to trust.
+        const std::vector<SongOutcome> songOutcomes = exportSongs(path, entry.scanned.name, MidiRoute::Kxx, songs);
+        std::vector<std::string> songMidis;
+        for (const auto& song : songOutcomes) {
+            if (song.record.midi) songMidis.push_back(*song.record.midi);
+        }
+        if (!songMidis.empty()) {
+            if (result.status != "success") ++outcome_.kseqConverted;
+            std::string list;
+            for (const auto& midi : songMidis) list += (list.empty() ? "" : ", ") + midi;
+            if (result.debugJson.is_object()) {
+                result.debugJson["songDecoder"] = {{"midi", songMidis}, {"trust", kTrustSongDecoder}};
+            }
+            result.debugText += "\nKSEQ song decoder: " + list + ". " + kTrustSongDecoder;
+        }
         const DecodeReportNames reports = decodeReportNames(name);
         const std::string debugJsonPath = "debug/" + reports.json;
         writer_.writeRelative(debugJsonPath, dumpJson(result.debugJson) + "\n");
@@ -186,7 +250,8 @@ private:
                                     "); no raw/SysEx side output was created.");
     }
 
-    void exportKseq(const std::string& path, const std::string& fileName, const KseqConversion& conversion) {
+    void exportKseq(const std::string& path, const std::string& fileName, const KseqConversion& conversion,
+                    ByteView bytes) {
         if (conversion.status == "success" && conversion.midiBytes) {
             const std::string midiPath = "midi/" + claims_.claim(midiOutputName(fileName));
             writeVerified(writer_, midiPath, *conversion.midiBytes);
@@ -195,9 +260,99 @@ private:
             outcome_.messages.push_back(path + ": KSEQ converted to MIDI: " + midiPath);
             return;
         }
-        const std::string reason = conversion.reason.value_or(conversion.status);
+        // The strict converter reads only the simplest files; the song decoder
+        // reads the song block that files saved by the instruments carry.
+        const std::vector<SongOutcome> songs = exportSongs(path, fileName, MidiRoute::Kseq, decodeKseqSongs(bytes));
+        if (anySongDecoded(songs)) return;
+        const std::string reason =
+            songs.empty() ? conversion.reason.value_or(conversion.status) : *songs.front().record.reason;
         outcome_.kseqFailures.push_back(path + ": " + reason);
         outcome_.messages.push_back(path + ": MIDI not exported: " + reason);
+    }
+
+    void exportAllDataSongs(const std::string& path, const std::string& fileName, const std::vector<KseqSong>& found) {
+        if (found.empty()) return;
+        ++outcome_.kseqAttempted;
+        const std::vector<SongOutcome> songs = exportSongs(path, fileName, MidiRoute::AllData, found);
+        if (anySongDecoded(songs)) return;
+        const std::string reason = *songs.front().record.reason;
+        outcome_.kseqFailures.push_back(path + ": " + reason);
+        outcome_.messages.push_back(path + ": MIDI not exported: " + reason);
+    }
+
+    // True when at least one song came out, which converts the file.
+    bool anySongDecoded(const std::vector<SongOutcome>& songs) {
+        const bool any = std::any_of(songs.begin(), songs.end(), [](const SongOutcome& s) { return s.decoded; });
+        if (any) ++outcome_.kseqConverted;
+        return any;
+    }
+
+    std::vector<SongOutcome> exportSongs(const std::string& path, const std::string& fileName, MidiRoute route,
+                                         const std::vector<KseqSong>& songs) {
+        std::vector<SongOutcome> outcomes;
+        for (std::size_t i = 0; i < songs.size(); ++i)
+            outcomes.push_back(exportSong(path, fileName, route, i, songs[i]));
+        for (const auto& song : outcomes) outcome_.midiDecode.songDecodes.push_back(song.record);
+        return outcomes;
+    }
+
+    SongOutcome exportSong(const std::string& path, const std::string& fileName, MidiRoute route, std::size_t index,
+                           const KseqSong& song) {
+        // The MIDI name is claimed even when no MIDI comes out, so the debug
+        // files named after it never meet another output's.
+        const std::string name = claims_.claim(songMidiName(fileName, route, index));
+        const std::string stem = withoutMid(name);
+        SongOutcome out;
+        MidiSongDecode& record = out.record;
+        record.source = path;
+        record.status = song.status;
+        record.name = song.name;
+        record.debug = "debug/" + stem + ".song.json";
+        record.tracks = static_cast<std::int64_t>(song.tracks.size());
+        record.notes = songNoteCount(song);
+        record.measures = song.measures;
+        record.unplacedBytes = song.unplacedCount;
+        record.reason = song.reason;
+
+        Json json = toJson(song);
+        json["source"] = path;
+        std::optional<Bytes> midi;
+        if (song.status == "decoded") {
+            try {
+                midi = writeSongMidi(song);
+                const SmfCheck check = checkStandardMidiFile(*midi);
+                json["validation"] = {{"valid", check.valid}, {"reason", check.reason}};
+                if (!check.valid) {
+                    midi.reset();
+                    record.reason = check.reason;
+                }
+            } catch (const std::invalid_argument& error) {
+                midi.reset();
+                record.reason = error.what();
+            }
+            if (!midi) {
+                record.status = "failed";
+                json["status"] = "failed";
+                json["reason"] = *record.reason;
+            }
+        }
+        if (midi) {
+            record.midi = "midi/" + name;
+            record.pianoRoll = "debug/" + stem + ".pianoroll.svg";
+            json["midi"] = *record.midi;
+            json["pianoRoll"] = *record.pianoRoll;
+        }
+        writer_.writeRelative(record.debug, dumpJson(json) + "\n");
+        if (!midi) {
+            outcome_.messages.push_back(path + ": KSEQ song not decoded: " + record.reason.value_or(record.status));
+            return out;
+        }
+        writer_.writeRelative(*record.pianoRoll, renderPianoRollSvg(song));
+        writeVerified(writer_, *record.midi, *midi);
+        ++outcome_.midiExported;
+        out.decoded = true;
+        outcome_.messages.push_back(path + ": KSEQ song decoded to MIDI: " + *record.midi);
+        return out;
     }
 
     ExportRequest& request_;

@@ -148,6 +148,16 @@ void addMidiDecode(Lines& lines, const MidiDecodeSummary& d) {
         if (file.debug) lines.push_back("  debug: " + *file.debug);
         lines.push_back("  raw file preserved");
     }
+    for (const auto& song : d.songDecodes) {
+        lines.push_back("- " + song.source + (song.midi ? " -> " + *song.midi : std::string()));
+        lines.push_back("  KSEQ song decoder: " + song.status);
+        lines.push_back("  song: " + (song.name.empty() ? std::string("(no name)") : song.name));
+        if (song.reason) lines.push_back("  reason: " + *song.reason);
+        lines.push_back("  tracks: " + num(song.tracks) + ", notes: " + num(song.notes) +
+                        ", measures: " + num(song.measures) + ", unplaced bytes: " + num(song.unplacedBytes));
+        lines.push_back("  debug: " + song.debug);
+        if (song.pianoRoll) lines.push_back("  piano roll: " + *song.pianoRoll);
+    }
 }
 
 void addBackup(Lines& lines, const BackupSection& b) {

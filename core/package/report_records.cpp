@@ -151,6 +151,22 @@ Json toJson(const MidiDecodeFailedFile& value) {
     return j;
 }
 
+Json toJson(const MidiSongDecode& value) {
+    Json j;
+    j["source"] = value.source;
+    j["status"] = value.status;
+    j["name"] = value.name;
+    if (value.midi) j["midi"] = *value.midi;
+    j["debug"] = value.debug;
+    if (value.pianoRoll) j["pianoRoll"] = *value.pianoRoll;
+    j["tracks"] = value.tracks;
+    j["notes"] = value.notes;
+    j["measures"] = value.measures;
+    j["unplacedBytes"] = value.unplacedBytes;
+    if (value.reason) j["reason"] = *value.reason;
+    return j;
+}
+
 Json toJson(const MidiDecodeSummary& value) {
     Json j;
     j["attempted"] = value.attempted;
@@ -160,6 +176,7 @@ Json toJson(const MidiDecodeSummary& value) {
     j["lowConfidence"] = value.lowConfidence;
     j["exportedFiles"] = listJson(value.exportedFiles);
     j["failedFiles"] = listJson(value.failedFiles);
+    if (!value.songDecodes.empty()) j["songDecodes"] = listJson(value.songDecodes);
     return j;
 }
 

@@ -143,6 +143,21 @@ struct MidiDecodeFailedFile {
     std::optional<std::string> debug;
 };
 
+// One song block that the song decoder read during a MIDI export.
+struct MidiSongDecode {
+    std::string source;
+    std::string status;                    // "decoded", "unsupported"
+    std::string name;                      // the song's own name
+    std::optional<std::string> midi;       // package path, decoded songs only
+    std::string debug;                     // the song JSON's package path
+    std::optional<std::string> pianoRoll;  // package path, decoded songs only
+    std::int64_t tracks = 0;
+    std::int64_t notes = 0;
+    std::int64_t measures = 0;
+    std::int64_t unplacedBytes = 0;
+    std::optional<std::string> reason;  // unsupported only
+};
+
 struct MidiDecodeSummary {
     bool attempted = false;
     std::int64_t kxxFilesFound = 0;
@@ -151,6 +166,8 @@ struct MidiDecodeSummary {
     std::int64_t lowConfidence = 0;
     std::vector<MidiDecodeExportedFile> exportedFiles;
     std::vector<MidiDecodeFailedFile> failedFiles;
+    // Left out of the JSON when empty, so reports without songs keep their form.
+    std::vector<MidiSongDecode> songDecodes;
 };
 
 struct FileBackupSection {
@@ -263,6 +280,7 @@ Json toJson(const FullExportDebug& value);
 Json toJson(const FullExportSummary& value);
 Json toJson(const MidiDecodeExportedFile& value);
 Json toJson(const MidiDecodeFailedFile& value);
+Json toJson(const MidiSongDecode& value);
 Json toJson(const MidiDecodeSummary& value);
 Json toJson(const FileBackupSection& value);
 Json toJson(const RawImageSection& value);
