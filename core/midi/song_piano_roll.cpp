@@ -100,7 +100,7 @@ std::string renderPianoRollSvg(const KseqSong& song) {
     std::ostringstream svg;
     svg << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << number(width) << "\" height=\"" << number(height)
         << "\" viewBox=\"0 0 " << number(width) << " " << number(height) << "\" font-family=\"sans-serif\">\n";
-    svg << "<rect width=\"100%\" height=\"100%\" fill=\"#FAFAF7\"/>\n";
+    svg << "<rect width=\"" << number(width) << "\" height=\"" << number(height) << "\" fill=\"#FAFAF7\"/>\n";
     std::string title = song.name.empty() ? "KSEQ song" : song.name;
     svg << "<text x=\"12\" y=\"22\" font-size=\"15\" font-weight=\"bold\" fill=\"#222\">" << escapeXml(title)
         << "</text>\n";
