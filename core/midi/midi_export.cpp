@@ -42,8 +42,9 @@ MidiRoute routeOf(const ScannedFile& file) {
 // files say so, which also keeps them apart from the experimental decoder's
 // "{base}.mid"; further songs of one file are numbered.
 std::string songMidiName(const std::string& fileName, MidiRoute route, std::size_t index) {
+    // midiOutputName always ends in an extension: ".mid", or ".midi" when the name already did.
     std::string stem = midiOutputName(fileName);
-    stem.resize(stem.size() - 4);  // midiOutputName always ends in ".mid"
+    stem.resize(stem.rfind('.'));
     if (route != MidiRoute::Kseq) stem += " song";
     if (index > 0) stem += (route == MidiRoute::Kseq ? " song " : " ") + std::to_string(index + 1);
     return stem + ".mid";
