@@ -177,18 +177,24 @@ TEST(VoiceSysexExport, FailedWriteStopsAtOnceWithoutClosing) {
     });
     run.writer.failingPaths = {"sysex/BANK.syx"};
     run.writer.failureMessage = "No space left on device";
+    // The stopped package says so: the error names the file that failed and the
+    // closing files that were never written, and only a short session log follows.
     EXPECT_THROW(
         {
             try {
                 run.run();
             } catch (const FileSystemError& error) {
-                EXPECT_STREQ(error.what(), "No space left on device");
+                const std::string message = error.what();
+                EXPECT_NE(message.find("Package incomplete"), std::string::npos) << message;
+                EXPECT_NE(message.find("Not written: sysex/BANK.syx (No space left on device)"), std::string::npos)
+                    << message;
                 throw;
             }
         },
         FileSystemError);
-    EXPECT_EQ(run.writer.writeOrder, (std::vector<std::string>{kDebug + "BANK.sy2tg77-safe.decode.json",
-                                                               kDebug + "BANK.sy2tg77-safe.decode.txt"}));
+    EXPECT_EQ(run.writer.writeOrder,
+              (std::vector<std::string>{kDebug + "BANK.sy2tg77-safe.decode.json",
+                                        kDebug + "BANK.sy2tg77-safe.decode.txt", "logs/session_log.txt"}));
     EXPECT_TRUE(run.progress.empty());
 }
 
