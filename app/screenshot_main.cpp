@@ -20,6 +20,7 @@
 #include <map>
 #include <stdexcept>
 
+#include "app/browser_screenshot.h"
 #include "app/halvorn_application.h"
 #include "ui/main_window/manual_scheduler.h"
 
@@ -210,11 +211,17 @@ int main(int argc, char** argv) {
     const auto shots = halvorn::knownShots();
     QStringList names;
     for (int i = 2; i < argc; ++i) names << QString::fromLocal8Bit(argv[i]);
+    const auto windowShots = halvorn::browserAndBootShots();
     if (names.isEmpty()) {
         for (const auto& [name, shot] : shots) names << name;
+        for (const auto& [name, shot] : windowShots) names << name;
     }
     int status = 0;
     for (const QString& name : names) {
+        if (const auto other = windowShots.find(name); other != windowShots.end()) {
+            if (!other->second(outDir, name)) status = 1;
+            continue;
+        }
         const auto found = shots.find(name);
         if (found == shots.end()) {
             std::cerr << "halvorn-screenshot: no shot named " << name.toStdString() << '\n';
