@@ -61,49 +61,102 @@ void ContainerBrowserController::otherWindowChanged(const QString& key) {
     }
 }
 
+// What the window shows for one model and one state of its own choices.
+struct ContainerBrowserController::PreparedView {
+    ViewState state;
+    QList<QVariantMap> rows;
+    QList<QVariantMap> categories;
+    QList<QVariantMap> chips;
+    QVariantMap selection;
+};
+
+namespace {
+
+// The window's own choices stand; it only takes the main window's when it has none.
+ContainerBrowserController::ViewState followed(ContainerBrowserController::ViewState own,
+                                               const ContainerBrowserSnapshot& snapshot) {
+    if (!own.selectedId) own.selectedId = snapshot.selectedId;
+    if (own.expanded.empty()) own.expanded = snapshot.expandedIds;
+    return own;
+}
+
+}  // namespace
+
+ContainerBrowserController::ViewState ContainerBrowserController::ownState() const {
+    return {filter_, selectedId_, expanded_};
+}
+
+std::shared_ptr<ContainerBrowserController::PreparedView> ContainerBrowserController::prepare(
+    const BrowserWindowModel& model, ViewState state) {
+    auto view = std::make_shared<PreparedView>();
+    const std::set<std::string> expanded(state.expanded.begin(), state.expanded.end());
+    view->rows = toVariantRows(browserRows(model.tree, state.filter, expanded, state.selectedId));
+    view->categories = toVariantRows(categoryViews(model.counters, state.filter));
+    view->chips = toVariantRows(chipViews(model.counters));
+    const BrowserNode* selected = state.selectedId ? findNode(model.tree, *state.selectedId) : nullptr;
+    const std::shared_ptr<const ScannedFile> preview = previewFileFor(model.tree, selected);
+    view->selection = toVariant(selectionView(selected, preview.get(), TranslateUi(model.snapshot.language)));
+    view->state = std::move(state);
+    return view;
+}
+
 void ContainerBrowserController::readSnapshot() {
     if (!services_.settings) return;
     const std::uint64_t generation = ++readGeneration_;
     SettingsView& store = services_.settings->store();
     std::optional<std::string> text = store.readText(kBrowserSnapshotKey);
     std::string language = readLanguage(store, services_.systemLanguageTag);
+    ViewState own = ownState();
+    auto work = [text = std::move(text), language = std::move(language), own]() {
+        std::shared_ptr<const BrowserWindowModel> model = buildBrowserWindowModel(text, language);
+        std::shared_ptr<const PreparedView> view = prepare(*model, followed(own, model->snapshot));
+        return std::make_pair(std::move(model), std::move(view));
+    };
     if (!services_.runner) {
-        apply(buildBrowserWindowModel(text, language));
+        auto [model, view] = work();
+        apply(std::move(model), own, std::move(view));
         return;
     }
-    services_.runner->run([this, generation, text = std::move(text), language = std::move(language)] {
-        std::shared_ptr<const BrowserWindowModel> model = buildBrowserWindowModel(text, language);
+    // The tree, the rows and the panel texts of a large source are built on the
+    // worker too, so the interface thread only swaps them in.
+    services_.runner->run([this, generation, own, work = std::move(work)] {
+        auto [model, view] = work();
         QMetaObject::invokeMethod(
             this,
-            [this, generation, model = std::move(model)]() mutable {
+            [this, generation, own, model = std::move(model), view = std::move(view)]() mutable {
                 // A later change was read meanwhile: its answer is the one to show.
-                if (generation == readGeneration_) apply(std::move(model));
+                if (generation == readGeneration_) apply(std::move(model), own, std::move(view));
             },
             Qt::QueuedConnection);
     });
 }
 
-void ContainerBrowserController::apply(std::shared_ptr<const BrowserWindowModel> model) {
+void ContainerBrowserController::apply(std::shared_ptr<const BrowserWindowModel> model, const ViewState& askedWith,
+                                       std::shared_ptr<const PreparedView> view) {
     model_ = std::move(model);
-    const ContainerBrowserSnapshot& snapshot = model_->snapshot;
-    // The window's own choices stand; it only takes the main window's when it has none.
-    if (!selectedId_) selectedId_ = snapshot.selectedId;
-    if (expanded_.empty()) expanded_ = snapshot.expandedIds;
-    updateView();
+    if (ownState() == askedWith) {
+        show(*view);
+    } else {
+        // The user chose something while the snapshot was read: build again from here.
+        show(*prepare(*model_, followed(ownState(), model_->snapshot)));
+    }
     emit snapshotChanged();
     emit viewChanged();
     emit snapshotApplied();
 }
 
+void ContainerBrowserController::show(const PreparedView& view) {
+    filter_ = view.state.filter;
+    selectedId_ = view.state.selectedId;
+    expanded_ = view.state.expanded;
+    rows_.setRows(view.rows);
+    categories_.setRows(view.categories);
+    chips_.setRows(view.chips);
+    selection_ = view.selection;
+}
+
 void ContainerBrowserController::updateView() {
-    const BrowserWindowModel& model = *model_;
-    const std::set<std::string> expanded(expanded_.begin(), expanded_.end());
-    rows_.setRows(toVariantRows(browserRows(model.tree, filter_, expanded, selectedId_)));
-    categories_.setRows(toVariantRows(categoryViews(model.counters, filter_)));
-    chips_.setRows(toVariantRows(chipViews(model.counters)));
-    const BrowserNode* selected = selectedId_ ? findNode(model.tree, *selectedId_) : nullptr;
-    const std::shared_ptr<const ScannedFile> preview = previewFileFor(model.tree, selected);
-    selection_ = toVariant(selectionView(selected, preview.get(), TranslateUi(model.snapshot.language)));
+    show(*prepare(*model_, ownState()));
 }
 
 QString ContainerBrowserController::sourceLine() const {

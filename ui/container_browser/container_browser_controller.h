@@ -110,9 +110,22 @@ signals:
     // The window should close now.
     void closeRequested();
 
+    // The window's own choices.
+    struct ViewState {
+        std::string filter;
+        std::optional<std::string> selectedId;
+        std::vector<std::string> expanded;
+        bool operator==(const ViewState&) const = default;
+    };
+
 private:
+    struct PreparedView;
+    [[nodiscard]] ViewState ownState() const;
+    [[nodiscard]] static std::shared_ptr<PreparedView> prepare(const BrowserWindowModel& model, ViewState state);
     void readSnapshot();
-    void apply(std::shared_ptr<const BrowserWindowModel> model);
+    void apply(std::shared_ptr<const BrowserWindowModel> model, const ViewState& askedWith,
+               std::shared_ptr<const PreparedView> view);
+    void show(const PreparedView& view);
     void updateView();
 
     ContainerBrowserServices services_;

@@ -6,12 +6,12 @@
 
 #include "core/analysis/item_tree.h"
 #include "core/common/iso_time.h"
-#include "ui/settings/browser_snapshot.h"
 #include "ui/main_window/package_actions.h"
 #include "ui/main_window/session_log.h"
 #include "ui/main_window/source_session.h"
 #include "ui/main_window/window_preferences.h"
 #include "ui/panels/browser_view.h"
+#include "ui/settings/browser_snapshot.h"
 #include "ui/settings/remembered_settings.h"
 
 namespace halvorn {
@@ -88,23 +88,42 @@ QVariantMap BrowserState::selection() const {
     return toVariant(selectionView(node, preview.get(), TranslateUi(parts_.preferences->language())));
 }
 
+namespace {
+
+// What tells one file list from another without turning it into text.
+bool sameFiles(const std::vector<ScannedFile>& files, const std::vector<ScannedFile>& written) {
+    return std::equal(files.begin(), files.end(), written.begin(), written.end(),
+                      [](const ScannedFile& a, const ScannedFile& b) {
+                          return a.id == b.id && a.path == b.path && a.size == b.size && a.sha256 == b.sha256 &&
+                                 a.modified == b.modified;
+                      });
+}
+
+}  // namespace
+
 void BrowserState::writeSnapshotIfChanged() {
     const SourceSession& source = *parts_.source;
     const PackageActions& package = *parts_.package;
     ContainerBrowserSnapshot snapshot;
     snapshot.source = source.descriptor();
-    snapshot.files = source.files();
     snapshot.selectedId = selectedId_;
     snapshot.expandedIds = expanded_;
     snapshot.language = parts_.preferences->language();
     snapshot.currentPackageName = package.packageName();
     snapshot.currentPackagePath = package.packagePath();
+    // The files are turned into text once per file list: for a large source
+    // that text is megabytes, and the selection changes far more often.
+    const bool filesChanged = !sameFiles(source.files(), snapshotFiles_);
     // The time of writing is left out of the comparison: only the fields count.
-    std::string content = dumpJsonCompact(toJson(snapshot));
-    if (content == lastSnapshot_) return;
-    lastSnapshot_ = std::move(content);
+    std::string head = dumpJsonCompact(toJson(snapshot));
+    if (!filesChanged && head == lastSnapshot_) return;
+    if (filesChanged) {
+        snapshotFiles_ = source.files();
+        snapshotFilesText_ = snapshotFilesText(snapshotFiles_);
+    }
+    lastSnapshot_ = std::move(head);
     snapshot.savedAt = isoUtcFromMillis(parts_.services->clock->nowMs());
-    writeBrowserSnapshot(*parts_.services->settings, snapshot);
+    parts_.services->settings->writeText(kBrowserSnapshotKey, snapshotText(snapshot, snapshotFilesText_));
 }
 
 void BrowserState::detach() {

@@ -78,6 +78,9 @@ private:
     RecordListModel counters_;
     RecordListModel chips_;
     std::string lastSnapshot_;
+    // The files of the last snapshot written, and their text.
+    std::vector<ScannedFile> snapshotFiles_;
+    std::string snapshotFilesText_ = "[]";
 };
 
 }  // namespace halvorn

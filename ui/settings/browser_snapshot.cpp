@@ -160,6 +160,25 @@ void writeBrowserSnapshot(TextStore& store, const ContainerBrowserSnapshot& snap
     store.writeText(kBrowserSnapshotKey, dumpJsonCompact(toJson(snapshot)));
 }
 
+std::string snapshotFilesText(const std::vector<ScannedFile>& files) {
+    Json array = Json::array();
+    for (const auto& file : files) array.push_back(toJson(file));
+    return dumpJsonCompact(array);
+}
+
+std::string snapshotText(const ContainerBrowserSnapshot& snapshot, const std::string& filesText) {
+    ContainerBrowserSnapshot head = snapshot;
+    head.files.clear();
+    std::string text = dumpJsonCompact(toJson(head));
+    // Inside a JSON text value every quote is escaped, so the first unescaped
+    // key "files" is the record's own.
+    static constexpr std::string_view kEmptyFiles = ",\"files\":[]";
+    const std::size_t at = text.find(kEmptyFiles);
+    if (at == std::string::npos) return dumpJsonCompact(toJson(snapshot));
+    text.replace(at + kEmptyFiles.size() - 2, 2, filesText);
+    return text;
+}
+
 ContainerBrowserSnapshot parseBrowserSnapshot(const std::optional<std::string>& stored,
                                               std::string_view defaultLanguage) {
     ContainerBrowserSnapshot snapshot;

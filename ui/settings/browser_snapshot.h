@@ -31,6 +31,14 @@ Json toJson(const ContainerBrowserSnapshot& snapshot);
 // refuses the text (a full store) keeps the previous snapshot; that is not an error.
 void writeBrowserSnapshot(TextStore& store, const ContainerBrowserSnapshot& snapshot);
 
+// The compact JSON array of the files, as the snapshot text carries it.
+[[nodiscard]] std::string snapshotFilesText(const std::vector<ScannedFile>& files);
+
+// The snapshot's text with `filesText` (snapshotFilesText of its files) in
+// place of its own `files`, which are not read: a large source's files are
+// turned into text once, not on every change of the selection.
+[[nodiscard]] std::string snapshotText(const ContainerBrowserSnapshot& snapshot, const std::string& filesText);
+
 // The stored text laid over the defaults field by field: a missing or
 // ill-typed field takes its default, a file entry that is not an object is
 // skipped, and a text that does not parse (or nothing) gives the defaults.

@@ -28,6 +28,10 @@ TEST(BrowserSnapshot, ReadsBackEverythingItWrote) {
     written.savedAt = "2026-01-02T03:04:05.006Z";
 
     EXPECT_EQ(dumped(parseBrowserSnapshot(dumped(written), "en")), dumped(written));
+    // The text built from the files' text made once is the same text, even
+    // when a label holds what looks like the files key.
+    written.source->label = R"(x","files":[] "y)";
+    EXPECT_EQ(snapshotText(written, snapshotFilesText(written.files)), dumped(written));
 }
 
 TEST(BrowserSnapshot, LaysStoredFieldsOverTheDefaults) {
