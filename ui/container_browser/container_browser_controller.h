@@ -110,6 +110,7 @@ signals:
     // The window should close now.
     void closeRequested();
 
+public:
     // The window's own choices.
     struct ViewState {
         std::string filter;
