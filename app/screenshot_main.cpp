@@ -20,8 +20,8 @@
 #include <map>
 #include <stdexcept>
 
-#include "app/browser_screenshot.h"
 #include "app/halvorn_application.h"
+#include "app/window_shots.h"
 #include "ui/main_window/manual_scheduler.h"
 
 namespace halvorn {
@@ -202,6 +202,9 @@ int main(int argc, char** argv) {
         std::cerr << "usage: halvorn-screenshot OUTDIR [SHOT...]\n";
         return 2;
     }
+    // One render loop on this thread: the boot shots move the animation clock by
+    // hand, which a render thread's own clock would take over.
+    qputenv("QSG_RENDER_LOOP", "basic");
     QApplication app(argc, argv);
     halvorn::applyAppIdentity();
     if (!halvorn::loadBundledFonts(app)) std::cerr << "halvorn-screenshot: a bundled font did not load\n";

@@ -1,7 +1,7 @@
 #pragma once
-// The container browser window for the screenshot program: the mock disk
-// loaded in the main window, the browser detached, a container expanded and
-// a node selected, in the given language.
+// Shots of the screenshot program that need more than one main window state:
+// the container browser window beside a loaded main window, and the LCD's
+// power-up sequence taken at chosen moments of a clock moved by hand.
 
 #include <QString>
 #include <functional>
@@ -13,7 +13,8 @@ namespace halvorn {
 // could not be opened or grabbed. Needs a running QApplication.
 using WindowShot = std::function<bool(const QString& outDir, const QString& name)>;
 
-// browser-en, browser-ru.
+// browser-en, browser-ru; boot-step0 … boot-step5, boot-welcome,
+// boot-welcome-reduced.
 std::map<QString, WindowShot> browserAndBootShots();
 
 }  // namespace halvorn

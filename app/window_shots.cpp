@@ -1,0 +1,202 @@
+#include "app/window_shots.h"
+
+#include <QAnimationDriver>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTemporaryDir>
+#include <iostream>
+
+#include "app/halvorn_application.h"
+#include "host/host_dialogs.h"
+#include "ui/container_browser/container_browser_controller.h"
+#include "ui/main_window/manual_scheduler.h"
+
+namespace halvorn {
+namespace {
+
+class NoClipboard final : public Clipboard {
+public:
+    void setText(const std::string&) override {}
+};
+
+class NoSound final : public ReadySound {
+public:
+    void play() override {}
+};
+
+// Runs the event loop until `done` holds or the time is up.
+bool spinUntil(const std::function<bool()>& done, int milliseconds = 10000) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > milliseconds) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+    return true;
+}
+
+void settle(int milliseconds) {
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < milliseconds) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+bool save(QQuickView& window, const QString& path) {
+    const QImage image = window.grabWindow();
+    if (image.isNull() || !image.save(path, "PNG")) {
+        std::cerr << "halvorn-screenshot: could not write " << path.toStdString() << '\n';
+        return false;
+    }
+    std::cout << path.toStdString() << '\n';
+    return true;
+}
+
+// The QML animations' clock, moved by hand beside the boot timers' clock, so
+// a picture shows the power-up, the flicker and the greeting at an exact moment.
+class SteppedAnimationClock final : public QAnimationDriver {
+public:
+    void to(qint64 ms) {
+        now_ = ms;
+        advance();
+    }
+    [[nodiscard]] qint64 elapsed() const override { return now_; }
+
+private:
+    qint64 now_ = 0;
+};
+
+struct BootMoment {
+    int atMs = 0;
+    bool reduced = false;
+};
+
+// Each boot screen after its lines have flickered in, with the cursor lit;
+// the greeting late in its growth.
+std::map<QString, BootMoment> bootMoments() {
+    return {{QStringLiteral("boot-step0"), {1400}},    {QStringLiteral("boot-step1"), {2800}},
+            {QStringLiteral("boot-step2"), {4100}},    {QStringLiteral("boot-step3"), {5550}},
+            {QStringLiteral("boot-step4"), {8200}},    {QStringLiteral("boot-step5"), {9550}},
+            {QStringLiteral("boot-welcome"), {14100}}, {QStringLiteral("boot-welcome-reduced"), {14100, true}}};
+}
+
+bool takeBootShot(const QString& outDir, const QString& name, const BootMoment& moment) {
+    QTemporaryDir home;
+    host::FakeHostDialogs dialogs;
+    NoClipboard clipboard;
+    NoSound sound;
+    ManualScheduler scheduler;
+    SteppedAnimationClock animations;
+    animations.install();
+    HalvornApplication app(std::make_unique<MemorySettingsBackend>());
+    app.setReducedMotion(moment.reduced);
+    AppHostServices services;
+    services.dialogs = &dialogs;
+    services.clipboard = &clipboard;
+    services.sound = &sound;
+    services.scheduler = &scheduler;
+    const std::string homePath = home.path().toStdString();
+    services.environment = [homePath](const char* variable) -> std::optional<std::string> {
+        if (std::string_view(variable) == "HOME") return homePath;
+        return std::nullopt;
+    };
+    app.setHostServices(std::move(services));
+    bool written = false;
+    if (const auto failure = app.start()) {
+        std::cerr << "halvorn-screenshot: " << failure->toStdString() << '\n';
+    } else if (QQuickView* main = app.windows().findWindow(QString::fromLatin1(kMainWindowLabel))) {
+        main->resize(1600 + 64, 900 + 64);
+        // While only pauses run, Qt times them on the wall clock instead of
+        // the animation clock; one endless tween keeps them all on the latter.
+        QQmlComponent keeper(main->engine());
+        keeper.setData(
+            "import QtQuick\nItem { NumberAnimation on x { from: 0; to: 1; duration: 1000; "
+            "loops: Animation.Infinite } }",
+            QUrl(QStringLiteral("qrc:/screenshot/keeper.qml")));
+        if (auto* keep = qobject_cast<QQuickItem*>(keeper.create(main->engine()->rootContext()))) {
+            keep->setParent(main);
+            keep->setParentItem(main->contentItem());
+        }
+        // Both clocks move together in small steps, so each animation starts
+        // when its boot event fires, as it would in real time.
+        constexpr int kStepMs = 10;
+        for (int at = 0; at < moment.atMs; at += kStepMs) {
+            QCoreApplication::processEvents();
+            const int step = std::min(kStepMs, moment.atMs - at);
+            scheduler.advance(std::chrono::milliseconds(step));
+            QCoreApplication::processEvents();
+            animations.to(at + step);
+        }
+        QCoreApplication::processEvents();
+        written = save(*main, QDir(outDir).filePath(name + QStringLiteral(".png")));
+    }
+    animations.uninstall();
+    return written;
+}
+
+bool takeBrowserScreenshot(const QString& outDir, const QString& language) {
+    host::FakeHostDialogs dialogs;
+    NoClipboard clipboard;
+    NoSound sound;
+    HalvornApplication app(std::make_unique<MemorySettingsBackend>());
+    AppHostServices services;
+    services.dialogs = &dialogs;
+    services.clipboard = &clipboard;
+    services.sound = &sound;
+    app.setHostServices(std::move(services));
+    if (const auto failure = app.start()) {
+        std::cerr << "halvorn-screenshot: " << failure->toStdString() << '\n';
+        return false;
+    }
+    MainWindowController* main = app.controller();
+    main->setLanguage(language);
+    main->loadMockDisk();
+    main->detachBrowser();
+    QQuickView* window = app.windows().findWindow(QString::fromLatin1(kContainerBrowserLabel));
+    auto* browser =
+        window
+            ? qobject_cast<ContainerBrowserController*>(window->rootObject()->property("controller").value<QObject*>())
+            : nullptr;
+    if (!browser || !spinUntil([browser] { return browser->rows()->rowCount() > 0; })) {
+        std::cerr << "halvorn-screenshot: the container browser did not show the mock disk\n";
+        return false;
+    }
+    // The first container opened, and the first of its items selected.
+    const QList<QVariantMap>& rows = browser->rows()->rows();
+    for (qsizetype row = 0; row < rows.size(); ++row) {
+        if (!rows.at(row).value("hasChildren").toBool()) continue;
+        const QString container = rows.at(row).value("id").toString();
+        browser->toggle(container);
+        const QList<QVariantMap>& opened = browser->rows()->rows();
+        browser->select(row + 1 < opened.size() ? opened.at(row + 1).value("id").toString() : container);
+        break;
+    }
+    window->raise();
+    settle(1200);
+    return save(*window, QDir(outDir).filePath(QStringLiteral("browser-%1.png").arg(language)));
+}
+
+}  // namespace
+
+std::map<QString, WindowShot> browserAndBootShots() {
+    std::map<QString, WindowShot> shots;
+    for (const char* language : {"en", "ru"}) {
+        const QString code = QString::fromLatin1(language);
+        shots[QStringLiteral("browser-") + code] = [code](const QString& outDir, const QString&) {
+            return takeBrowserScreenshot(outDir, code);
+        };
+    }
+    for (const auto& [name, moment] : bootMoments()) {
+        shots[name] = [moment](const QString& outDir, const QString& shot) {
+            return takeBootShot(outDir, shot, moment);
+        };
+    }
+    return shots;
+}
+
+}  // namespace halvorn
