@@ -311,6 +311,7 @@ Item {
                 spacing: 4
                 Text {
                     id: welcomeLabel
+                    objectName: "lcdWelcomeText"
                     text: lcd.welcomeText
                     font.family: Style.textFamily
                     font.pixelSize: Style.welcomeSize
