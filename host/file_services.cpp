@@ -190,13 +190,14 @@ void readFileStreamed(const fs::path& path, const std::function<void(ByteView)>&
     }
 }
 
-std::uint64_t copyFileToPackage(const fs::path& sourcePath, const fs::path& destinationPath) {
+std::uint64_t copyFileToPackage(const fs::path& sourcePath, const fs::path& destinationPath, Durability durability) {
     // Open the source before anything is created at the destination, so an
     // unreadable source leaves no trace there.
     FileDescriptor probe(::open(sourcePath.c_str(), O_RDONLY | O_CLOEXEC));
     if (probe.get() < 0) throwErrno(errno);
     probe.close();
-    return writeFileAtomically(destinationPath, [&](const auto& append) { readFileStreamed(sourcePath, append); });
+    return writeFileAtomically(
+        destinationPath, [&](const auto& append) { readFileStreamed(sourcePath, append); }, durability);
 }
 
 }  // namespace halvorn::host

@@ -54,7 +54,8 @@ void writeBinaryFile(const std::filesystem::path& path, ByteView bytes);
 
 // Copies one file byte for byte (source opened read-only, streamed), creating
 // missing parents of the destination. Returns the number of bytes copied.
-std::uint64_t copyFileToPackage(const std::filesystem::path& sourcePath, const std::filesystem::path& destinationPath);
+std::uint64_t copyFileToPackage(const std::filesystem::path& sourcePath, const std::filesystem::path& destinationPath,
+                                Durability durability = Durability::SyncEachFile);
 
 // Streams `path` (opened read-only) in chunks to `sink`.
 void readFileStreamed(const std::filesystem::path& path, const std::function<void(ByteView)>& sink);

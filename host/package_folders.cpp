@@ -114,7 +114,8 @@ struct TreeCopy {
             return;
         }
         try {
-            summary.bytes_copied += copyFileToPackage(source, target);
+            // A tree is made durable once, after its last file (see copyDirectoryToOriginalFiles).
+            summary.bytes_copied += copyFileToPackage(source, target, Durability::SyncLater);
             ++summary.files_copied;
         } catch (const std::exception& failure) {
             recordFailure(relative, failure.what());
@@ -187,6 +188,9 @@ CopySummary copyDirectoryToOriginalFiles(const fs::path& sourcePath, const fs::p
     createFolder(target);
     TreeCopy copy{packagePath, target, {}};
     copy.copyFolder(sourcePath, target, fs::path());
+    // One sync for the whole tree instead of one per file; a write-back
+    // failure of any of it fails the copy.
+    syncFileSystem(target);
     return copy.summary;
 }
 

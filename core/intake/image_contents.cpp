@@ -1,9 +1,6 @@
 #include "core/intake/image_contents.h"
 
-#include <atomic>
 #include <chrono>
-#include <mutex>
-#include <thread>
 
 #include "core/common/errors.h"
 #include "core/common/iso_time.h"
@@ -124,33 +121,17 @@ ImageContentsResult readImageContentsSource(const fs::path& image, const ReadOpt
     // The bytes are already in memory for the file system; each file is fed
     // to the scanner range by range, as a file on disk is fed chunk by chunk.
     std::vector<ScannedFile> scanned(kept.size());
-    std::atomic<std::size_t> next{0};
-    std::mutex progressMutex;
-    std::size_t done = 0;
-    auto work = [&] {
-        for (std::size_t i = next.fetch_add(1); i < kept.size(); i = next.fetch_add(1)) {
-            const FatFile& file = *kept[i].file;
-            FileScanner scanner(FileFacts{file.name, kept[i].path, static_cast<std::int64_t>(file.readableSize),
-                                          modifiedMillisOf(file)});
-            for (const ByteRange& extent : file.extents) {
-                scanner.update(imageBytes.subspan(static_cast<std::size_t>(extent.offset),
-                                                  static_cast<std::size_t>(extent.length)));
-            }
-            scanned[i] = scanner.finish();
-            scanned[i].damage = file.damage;
-            if (options.progress) {
-                const std::lock_guard lock(progressMutex);
-                options.progress(++done, kept.size());
-            }
+    scanEachInParallel(kept.size(), options, [&](std::size_t i) {
+        const FatFile& file = *kept[i].file;
+        FileScanner scanner(
+            FileFacts{file.name, kept[i].path, static_cast<std::int64_t>(file.readableSize), modifiedMillisOf(file)});
+        for (const ByteRange& extent : file.extents) {
+            scanner.update(
+                imageBytes.subspan(static_cast<std::size_t>(extent.offset), static_cast<std::size_t>(extent.length)));
         }
-    };
-    const std::size_t workers = std::min<std::size_t>(std::max(1u, options.workers), kept.size());
-    if (workers <= 1) {
-        work();
-    } else {
-        std::vector<std::jthread> pool;
-        for (std::size_t w = 0; w < workers; ++w) pool.emplace_back(work);
-    }
+        scanned[i] = scanner.finish();
+        scanned[i].damage = file.damage;
+    });
 
     std::vector<std::string> paths;
     paths.reserve(kept.size());

@@ -212,6 +212,29 @@ std::vector<HandedOverFile> gatherFolderFiles(const fs::path& folder, std::vecto
     return files;
 }
 
+void scanEachInParallel(std::size_t count, const ReadOptions& options,
+                        const std::function<void(std::size_t)>& scanOne) {
+    std::atomic<std::size_t> next{0};
+    std::mutex progressMutex;
+    std::size_t done = 0;
+    auto work = [&] {
+        for (std::size_t i = next.fetch_add(1); i < count; i = next.fetch_add(1)) {
+            scanOne(i);
+            if (options.progress) {
+                const std::lock_guard lock(progressMutex);
+                options.progress(++done, count);
+            }
+        }
+    };
+    const std::size_t workers = std::min<std::size_t>(std::max(1u, options.workers), count);
+    if (workers <= 1) {
+        work();
+    } else {
+        std::vector<std::jthread> pool;
+        for (std::size_t w = 0; w < workers; ++w) pool.emplace_back(work);
+    }
+}
+
 ReadSourceResult readSourceFiles(const std::vector<HandedOverFile>& handedOver, const ReadOptions& options) {
     std::vector<const HandedOverFile*> kept;
     for (const auto& file : handedOver) {
@@ -223,30 +246,14 @@ ReadSourceResult readSourceFiles(const std::vector<HandedOverFile>& handedOver, 
 
     std::vector<std::optional<ScannedFile>> scanned(kept.size());
     std::vector<std::string> failures(kept.size());
-    std::atomic<std::size_t> next{0};
-    std::mutex progressMutex;
-    std::size_t done = 0;
-    auto work = [&] {
-        for (std::size_t i = next.fetch_add(1); i < kept.size(); i = next.fetch_add(1)) {
-            const HandedOverFile& file = *kept[i];
-            try {
-                scanned[i] = scanFileOnDisk(FileFacts{file.name, pathOf(file), file.size, file.modifiedMs}, file.file);
-            } catch (const std::exception& error) {
-                failures[i] = error.what();
-            }
-            if (options.progress) {
-                const std::lock_guard lock(progressMutex);
-                options.progress(++done, kept.size());
-            }
+    scanEachInParallel(kept.size(), options, [&](std::size_t i) {
+        const HandedOverFile& file = *kept[i];
+        try {
+            scanned[i] = scanFileOnDisk(FileFacts{file.name, pathOf(file), file.size, file.modifiedMs}, file.file);
+        } catch (const std::exception& error) {
+            failures[i] = error.what();
         }
-    };
-    const std::size_t workers = std::min<std::size_t>(std::max(1u, options.workers), kept.size());
-    if (workers <= 1) {
-        work();
-    } else {
-        std::vector<std::jthread> pool;
-        for (std::size_t w = 0; w < workers; ++w) pool.emplace_back(work);
-    }
+    });
 
     std::vector<std::string> paths;
     paths.reserve(kept.size());

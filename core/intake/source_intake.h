@@ -39,6 +39,10 @@ struct ReadOptions {
     ScanProgress progress;
 };
 
+// Runs scanOne(0 … count-1) on options.workers threads, each index once, and
+// reports options.progress after each (never two reports at once).
+void scanEachInParallel(std::size_t count, const ReadOptions& options, const std::function<void(std::size_t)>& scanOne);
+
 struct ReadSourceResult {
     SourceDescriptor descriptor;
     std::vector<ScannedFile> files;    // ordered by path, locale collation

@@ -6,10 +6,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "core/common/sha256.h"
 #include "core/intake/temp_folder.h"
 
 namespace halvorn::test_support {
@@ -37,6 +39,24 @@ inline std::string slurp(const std::filesystem::path& file) {
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+// Output without its trailing line ends.
+inline std::string trimmed(std::string text) {
+    while (!text.empty() && text.back() == '\n') text.pop_back();
+    return text;
+}
+
+// SHA-256 of every file below root, by its path relative to root.
+inline std::map<std::string, std::string> hashesBelow(const std::filesystem::path& root) {
+    std::map<std::string, std::string> hashes;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+        if (entry.is_regular_file()) {
+            hashes[std::filesystem::relative(entry.path(), root).generic_string()] =
+                sha256Hex(bytesOf(slurp(entry.path())));
+        }
+    }
+    return hashes;
 }
 
 inline CliResult runCli(const std::vector<std::string>& args) {

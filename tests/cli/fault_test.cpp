@@ -21,20 +21,11 @@ namespace halvorn {
 namespace {
 
 namespace fs = std::filesystem;
+using test_support::hashesBelow;
 using test_support::runCli;
 using test_support::slurp;
 using test_support::TempFolder;
 using test_support::TmpfsMount;
-
-std::map<std::string, std::string> hashesBelow(const fs::path& root) {
-    std::map<std::string, std::string> hashes;
-    for (const auto& entry : fs::recursive_directory_iterator(root)) {
-        if (entry.is_regular_file()) {
-            hashes[fs::relative(entry.path(), root).generic_string()] = sha256Hex(bytesOf(slurp(entry.path())));
-        }
-    }
-    return hashes;
-}
 
 // The one package below out/, or an empty path.
 fs::path packageBelow(const fs::path& out) {

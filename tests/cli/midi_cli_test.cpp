@@ -15,11 +15,7 @@ namespace fs = std::filesystem;
 using test_support::runCli;
 using test_support::slurp;
 using test_support::TempFolder;
-
-std::string trimmed(std::string text) {
-    while (!text.empty() && text.back() == '\n') text.pop_back();
-    return text;
-}
+using test_support::trimmed;
 
 std::set<std::string> filesBelow(const fs::path& root) {
     std::set<std::string> files;

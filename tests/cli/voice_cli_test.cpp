@@ -13,11 +13,7 @@ namespace fs = std::filesystem;
 using test_support::runCli;
 using test_support::slurp;
 using test_support::TempFolder;
-
-std::string trimmed(std::string text) {
-    while (!text.empty() && text.back() == '\n') text.pop_back();
-    return text;
-}
+using test_support::trimmed;
 
 TEST(VoiceCli, ExportSysexWritesVerifiedBanksOnDisk) {
     TempFolder temp;

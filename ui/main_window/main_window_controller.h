@@ -54,6 +54,7 @@ class MainWindowController : public QObject {
     Q_PROPERTY(int kxxCount READ kxxCount NOTIFY sourceChanged)
     Q_PROPERTY(int sequenceLikeCount READ sequenceLikeCount NOTIFY sourceChanged)
     Q_PROPERTY(int sourceLoadGeneration READ sourceLoadGeneration NOTIFY sourceChanged)
+    Q_PROPERTY(bool canOpenImageContents READ canOpenImageContents NOTIFY sourceChanged)
     Q_PROPERTY(QString page READ page WRITE showPage NOTIFY pageChanged)
     Q_PROPERTY(QString uiScale READ uiScale WRITE setUiScale NOTIFY uiScaleChanged)
     Q_PROPERTY(bool recursiveScan READ recursiveScan WRITE setRecursiveScan NOTIFY recursiveScanChanged)
@@ -126,6 +127,7 @@ public:
     [[nodiscard]] int unsupportedCount() const { return source_.unsupportedCount(); }
     [[nodiscard]] int kxxCount() const { return source_.kxxCount(); }
     [[nodiscard]] int sequenceLikeCount() const { return source_.sequenceLikeCount(); }
+    [[nodiscard]] bool canOpenImageContents() const { return source_.canOpenImageContents(); }
     [[nodiscard]] const FileSummary& fileSummary() const { return source_.fileSummary(); }
     [[nodiscard]] const SysexExportSummary& sysexSummary() const { return source_.sysexSummary(); }
     [[nodiscard]] int sourceLoadGeneration() const { return source_.generation(); }
@@ -193,6 +195,11 @@ public:
     Q_INVOKABLE void loadFolder(const QString& folderPath) { source_.loadFolder(folderPath.toStdString()); }
     Q_INVOKABLE void loadImage(const QString& imagePath) { source_.loadImage(imagePath.toStdString()); }
     Q_INVOKABLE void loadMockDisk() { source_.loadMockSource(false); }
+    // The TEST page's Open Image Contents: the files inside the loaded image's
+    // MS-DOS file system become the source. Nothing while busy.
+    Q_INVOKABLE void openImageContents() {
+        if (!busy()) source_.openImageContents();
+    }
     // The source keys' pickers: every file below a chosen folder, or one disk
     // image; choosing the same one again loads it again. Nothing while busy.
     Q_INVOKABLE void chooseSourceFolder();

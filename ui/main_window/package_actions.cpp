@@ -83,6 +83,11 @@ void PackageActions::startPackageAction(const std::string& action, const std::st
             imageEntry.file = source.image()->file;
             args->imageFile = std::move(imageEntry);
         }
+        // Files read from inside a disk image: the back-up keeps the image whole beside them.
+        if (source.containingImage()) {
+            args->containingImage = source.containingImage();
+            args->imageFile = source.containingImage();
+        }
     } else {
         args->mode = kModeFile;
     }
@@ -153,7 +158,14 @@ void PackageActions::backUp() {
             }
             const std::string location = result->packageInfo ? result->packageInfo->package_path : std::string();
             applyPackageResult(*result, location);
-            parts_.activity->completeActivity(token, "packageCreated", {.current = result->copiedFiles, .total = n});
+            if (result->failedFiles > 0) {
+                // The package exists but lacks files: it must not read as created.
+                parts_.activity->failActivity(token, "Backup incomplete: " + std::to_string(result->failedFiles) +
+                                                         " file(s) missing from the package.");
+            } else {
+                parts_.activity->completeActivity(token, "packageCreated",
+                                                  {.current = result->copiedFiles, .total = n});
+            }
         });
 }
 
@@ -175,10 +187,17 @@ void PackageActions::applyPackageResult(const ExportResult& r, const std::string
 
     SessionLog& log = *parts_.log;
     parts_.display->setLcdStatus(r.failedFiles > 0 ? "unsupportedFormat" : "diskPackageCreated");
-    parts_.display->setPanelProgress({"complete", r.copiedFiles,
-                                      static_cast<std::int64_t>(parts_.source->entries().size()),
-                                      "Backup complete: " + r.backupFolderName});
-    log.append("Backup complete: " + location + ".");
+    const auto total = static_cast<std::int64_t>(parts_.source->entries().size());
+    if (r.failedFiles > 0) {
+        // Which files are missing follows in the action's own messages ("Could not copy …").
+        const std::string missing = std::to_string(r.failedFiles) + " file(s) missing from the package";
+        parts_.display->setPanelProgress(
+            {"failed", r.copiedFiles, total, "Backup incomplete: " + r.backupFolderName + " (" + missing + ")"});
+        log.append("Backup incomplete: " + location + ": " + missing + ".");
+    } else {
+        parts_.display->setPanelProgress({"complete", r.copiedFiles, total, "Backup complete: " + r.backupFolderName});
+        log.append("Backup complete: " + location + ".");
+    }
     log.append("File backup " + r.fileBackupStatus + ": " + std::to_string(r.copiedFiles) + " copied, " +
                std::to_string(r.failedFiles) + " failed.");
     log.append("Exports saved: " + std::to_string(r.midiExported) + " MIDI, " + std::to_string(r.sysexExported) +
@@ -273,6 +292,11 @@ void PackageActions::runExport(const std::string& folder, const std::string& kin
         },
         [this, token, kind](std::shared_ptr<ExportResult> result, const std::string& error) {
             if (!error.empty()) {
+                // The error names the files that did not land (an incomplete package says so).
+                const std::string what = kind == "midi" ? "MIDI export failed" : "SysEx export failed";
+                parts_.display->setPanelProgress(
+                    {"failed", 0, static_cast<std::int64_t>(parts_.source->entries().size()), what + "."});
+                parts_.log->append(what + ": " + error);
                 parts_.activity->failActivity(token, error);
                 return;
             }

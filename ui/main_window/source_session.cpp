@@ -16,6 +16,7 @@
 #include "ui/main_window/session_log.h"
 #include "ui/main_window/window_preferences.h"
 #include "ui/text/source_load_log.h"
+#include "ui/text/text_table.h"
 
 namespace halvorn {
 
@@ -64,6 +65,8 @@ SourceSession::LoadTicket SourceSession::beginLoad(SourceDescriptor descriptor, 
     const int generation = ++generation_;
     const std::string label = descriptor.label;
     image_.reset();
+    containingImage_.reset();
+    imageFileSystemFiles_.reset();
     parts_.package->resetForLoad();
     parts_.browser->resetForLoad();
     setSource(std::move(descriptor), {}, {});
@@ -153,13 +156,22 @@ void SourceSession::finishFolderLoad(LoadTicket ticket, std::shared_ptr<ReadSour
         failLoad(ticket, error);
         return;
     }
-    const auto unreadable = result->unreadable;
-    applyLoadedList(std::move(*result));
+    // The folder's selection line was logged when the read began.
+    finishLoadedList(ticket, std::move(*result), {.selection = false, .summary = true});
+}
+
+void SourceSession::finishLoadedList(LoadTicket ticket, ReadSourceResult result, LoadLogLines lines) {
+    const auto unreadable = result.unreadable;
+    applyLoadedList(std::move(result));
     const std::string& language = parts_.preferences->language();
     SessionLog& log = *parts_.log;
+    if (lines.selection) log.append(sourceSelectedMessage(language, *source_));
     log.append(filesDiscoveredMessage(language, files_.size()));
     log.appendAll(fileClassificationMessages(language, files_));
-    log.appendAll(scanSummaryMessages(language, files_));
+    if (lines.summary) log.appendAll(scanSummaryMessages(language, files_));
+    for (const auto& file : files_) {
+        if (file.damage) log.append(file.path + ": " + *file.damage);
+    }
     logUnreadable(unreadable);
     const auto n = static_cast<std::int64_t>(files_.size());
     parts_.activity->completeActivity(ticket.token, "sourceReady", {.current = n, .total = n});
@@ -201,16 +213,80 @@ void SourceSession::finishImageLoad(LoadTicket ticket, std::shared_ptr<ReadSourc
         failLoad(ticket, error);
         return;
     }
-    const auto unreadable = result->unreadable;
-    applyLoadedList(std::move(*result));
-    const std::string& language = parts_.preferences->language();
-    SessionLog& log = *parts_.log;
-    log.append(sourceSelectedMessage(language, *source_));
-    log.append(filesDiscoveredMessage(language, files_.size()));
-    log.appendAll(fileClassificationMessages(language, files_));
-    logUnreadable(unreadable);
-    const auto n = static_cast<std::int64_t>(files_.size());
-    parts_.activity->completeActivity(ticket.token, "sourceReady", {.current = n, .total = n});
+    finishLoadedList(ticket, std::move(*result), {.selection = true, .summary = false});
+    if (image_) lookForFileSystem(ticket.generation, *image_);
+}
+
+// The image stays the source; whether it holds a file system is only
+// offered, read once more on the worker so the load itself is not held up.
+void SourceSession::lookForFileSystem(int generation, HandedOverFile image) {
+    parts_.services->runner->run([this, generation, image] {
+        std::optional<std::size_t> files;
+        try {
+            const FatReadResult read = readImageFileSystem(image.file);
+            if (read.volume) files = read.volume->files.size();
+        } catch (const std::exception&) {
+            // The image was read a moment ago; if it is gone now, nothing is offered.
+        }
+        QMetaObject::invokeMethod(
+            this,
+            [this, generation, files] {
+                if (!isCurrentLoad(generation) || !files || !source_ || source_->kind != "image") return;
+                imageFileSystemFiles_ = files;
+                parts_.log->append(lookupText(parts_.preferences->language(), "log.imageHoldsFileSystem",
+                                              {{"count", static_cast<std::int64_t>(*files)}}));
+                emit changed();
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void SourceSession::openImageContents() {
+    if (!image_ || !canOpenImageContents() || !source_ || source_->kind != "image") {
+        parts_.log->append("Load a disk image that holds an MS-DOS file system first.");
+        return;
+    }
+    loadImageContentsSource(*image_, false);
+}
+
+void SourceSession::loadImageContentsSource(HandedOverFile image, bool isRefresh) {
+    SourceDescriptor descriptor = describeImageSource(image);
+    descriptor.kind = kSourceKindImageContents;
+    const LoadTicket ticket =
+        beginLoad(descriptor, isRefresh ? "Refreshing image contents." : "Opening image contents.", isRefresh);
+    image_ = image;
+    const bool recursive = parts_.preferences->recursiveScan();
+    parts_.services->runner->run([this, ticket, image, recursive] {
+        auto contents = std::make_shared<ImageContentsResult>();
+        std::string error;
+        try {
+            *contents = readImageContentsSource(image.file, ReadOptions{.recursive = recursive});
+        } catch (const std::exception& e) {
+            error = e.what();
+        }
+        QMetaObject::invokeMethod(
+            this, [this, ticket, image, contents, error] { finishImageContentsLoad(ticket, image, contents, error); },
+            Qt::QueuedConnection);
+    });
+}
+
+void SourceSession::finishImageContentsLoad(LoadTicket ticket, HandedOverFile image,
+                                            std::shared_ptr<ImageContentsResult> contents, const std::string& error) {
+    if (!isCurrentLoad(ticket.generation)) return;
+    if (!error.empty()) {
+        failLoad(ticket, error);
+        return;
+    }
+    if (!contents->volume) {
+        // The image changed since it was loaded: it is read whole again, as before.
+        parts_.log->append(contents->noFileSystemReason + " The image is read as one file.");
+        parts_.activity->failActivity(ticket.token, contents->noFileSystemReason);
+        loadImageSource(image, false);
+        return;
+    }
+    source_ = contents->source.descriptor;
+    containingImage_ = std::move(contents->image);
+    finishLoadedList(ticket, std::move(contents->source), {.selection = true, .summary = true});
 }
 
 void SourceSession::loadMockSource(bool isRefresh) {
@@ -242,7 +318,9 @@ void SourceSession::refresh() {
         refuse("Please select source first.");
     } else if (source_->kind == "mock") {
         loadMockSource(true);
-    } else if (source_->kind == "image") {
+    } else if (source_->kind == kSourceKindImageContents && image_) {
+        loadImageContentsSource(*image_, true);
+    } else if (source_->kind == "image" || source_->kind == kSourceKindImageContents) {
         if (!image_) {
             refuse(
                 "Current image source cannot be refreshed because its file handle is unavailable. Select the image "

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/intake/image_contents.h"
 #include "core/intake/records.h"
 #include "core/intake/source_intake.h"
 #include "core/package/report_records.h"
@@ -35,6 +36,11 @@ public:
     [[nodiscard]] const std::vector<SourceEntry>& entries() const { return entries_; }
     // The image file of an image source, kept for a refresh and for the raw image of a back-up.
     [[nodiscard]] const std::optional<HandedOverFile>& image() const { return image_; }
+    // The image a source of the files inside an image reads from, scanned
+    // whole: a back-up keeps it beside those files.
+    [[nodiscard]] const std::optional<SourceEntry>& containingImage() const { return containingImage_; }
+    // A loaded image whose MS-DOS file system can be opened as the source.
+    [[nodiscard]] bool canOpenImageContents() const { return imageFileSystemFiles_.has_value(); }
     [[nodiscard]] int generation() const { return generation_; }
     [[nodiscard]] bool canUseSource() const { return source_ && !files_.empty(); }
     [[nodiscard]] const FileSummary& fileSummary() const { return fileSummary_; }
@@ -54,6 +60,8 @@ public:
                           std::vector<UnreadableFile> listingProblems = {});
     void loadImageSource(std::optional<HandedOverFile> image, bool isRefresh);
     void loadMockSource(bool isRefresh);
+    // The files inside the loaded image's file system become the source.
+    void openImageContents();
     void refresh();
     void scan();
     void runMockScan();
@@ -79,6 +87,17 @@ private:
     void readInBackground(LoadTicket ticket, std::function<ReadSourceResult()> read, LoadFinisher finish);
     void finishFolderLoad(LoadTicket ticket, std::shared_ptr<ReadSourceResult> result, const std::string& error);
     void finishImageLoad(LoadTicket ticket, std::shared_ptr<ReadSourceResult> result, const std::string& error);
+    void lookForFileSystem(int generation, HandedOverFile image);
+    void loadImageContentsSource(HandedOverFile image, bool isRefresh);
+    void finishImageContentsLoad(LoadTicket ticket, HandedOverFile image, std::shared_ptr<ImageContentsResult> contents,
+                                 const std::string& error);
+    struct LoadLogLines {
+        bool selection = true;  // "Source selected: …"
+        bool summary = true;    // "Scan complete: …"
+    };
+    // Takes a read list as the source and logs it: the lines asked for, every
+    // file with its class, damaged and unreadable files.
+    void finishLoadedList(LoadTicket ticket, ReadSourceResult result, LoadLogLines lines);
     void failLoad(LoadTicket ticket, const std::string& error);
     void logUnreadable(const std::vector<UnreadableFile>& unreadable);
     void mockScanTick();
@@ -88,6 +107,9 @@ private:
     std::vector<ScannedFile> files_;
     std::vector<SourceEntry> entries_;
     std::optional<HandedOverFile> image_;
+    std::optional<SourceEntry> containingImage_;
+    // Files in the loaded image's file system, once the worker has found one.
+    std::optional<std::size_t> imageFileSystemFiles_;
     int generation_ = 0;
     TimerId mockTimer_ = 0;
     int mockStep_ = 0;

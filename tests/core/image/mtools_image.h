@@ -17,7 +17,7 @@
 
 #include "core/common/bytes.h"
 #include "core/common/iso_time.h"
-#include "core/intake/temp_folder.h"
+#include "tests/core/intake/temp_folder.h"
 
 extern char** environ;
 

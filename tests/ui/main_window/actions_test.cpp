@@ -1,5 +1,7 @@
 #include "controller_fixture.h"
+#include "tests/core/image/mtools_image.h"
 #include "tests/core/voice/voice_fixtures.h"
+#include "ui/main_window/front_panel_rules.h"
 #include "ui/settings/browser_snapshot.h"
 #include "ui/text/language.h"
 
@@ -172,19 +174,79 @@ TEST_F(PackageTest, BackUpWritesAPackageAndLogsItsResult) {
     EXPECT_EQ(c.lastBackupSection()->fileBackup->copiedFiles, 2);
 }
 
-TEST_F(PackageTest, BackUpWithAFailedCopyCompletesButShowsUnsupportedFormat) {
+TEST_F(PackageTest, BackUpWithAFailedCopySaysWhatIsMissingAndLightsError) {
     writeFile(source->path() / "DISK" / "SONG.MID", smallMidi());
     writeFile(source->path() / "DISK" / "GONE.MID", smallMidi());
     auto& c = make();
     loadFolder(source->path() / "DISK");
     fs::remove(source->path() / "DISK" / "GONE.MID");
+    const std::size_t before = logSize();
     c.backUpSource();
     settle();
     EXPECT_EQ(c.lcdStatus(), "unsupportedFormat");
-    EXPECT_EQ(c.activity().completion, "packageCreated");
-    const auto lines = messages();
+    // Nothing calls the package created or complete.
+    EXPECT_EQ(c.activityOperation(), "error");
+    EXPECT_NE(c.activity().completion, "packageCreated");
+    EXPECT_EQ(c.panelPhase(), "failed");
+    EXPECT_EQ(c.panelMessage().toStdString(),
+              "Backup incomplete: " + c.currentPackageName().toStdString() + " (1 file(s) missing from the package)");
+    const auto lines = messages(before);
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[1], "Backup incomplete: " + packagePath().string() + ": 1 file(s) missing from the package.");
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& line) { return line.rfind("Backup complete", 0) == 0; }),
+              0);
     EXPECT_NE(std::find(lines.begin(), lines.end(), "File backup completed-with-errors: 1 copied, 1 failed."),
               lines.end());
+    EXPECT_NE(
+        std::find_if(lines.begin(), lines.end(),
+                     [](const std::string& line) { return line.rfind("Could not copy DISK/GONE.MID: ", 0) == 0; }),
+        lines.end());
+    const auto leds = statusLeds(c.hasSource(), c.lcdStatus().toStdString(), c.panelPhase().toStdString());
+    EXPECT_EQ(leds[4].name, "ERROR");
+    EXPECT_EQ(leds[4].state, "red");
+}
+
+TEST_F(PackageTest, BackUpOfImageContentsKeepsTheImageWholeBesideItsFiles) {
+    const test_support::TempFolder imageFolder;
+    const auto files = test_support::fixtureFiles();
+    const auto image = test_support::buildImage(imageFolder, "DISK.IMG", "720", "SONGS", files);
+    auto& c = make();
+    c.loadImage(QString::fromStdString(image.string()));
+    settle();
+    c.openImageContents();
+    settle();
+    ASSERT_EQ(c.sourceKind(), "image-contents");
+    c.backUpSource();
+    settle();
+    ASSERT_FALSE(c.currentPackagePath().isEmpty());
+    EXPECT_EQ(c.activity().completion, "packageCreated");
+    const fs::path originals = packagePath() / "original_files" / "DISK.IMG";
+    EXPECT_EQ(test_support::slurpBytes(originals / "DISK.IMG"), test_support::slurpBytes(image));
+    EXPECT_EQ(test_support::slurpBytes(originals / "SONGS" / "DEMO_ALL.T01"), files[3].content);
+    EXPECT_EQ(test_support::slurpBytes(originals / "PERFORM1.X01"), files[0].content);
+}
+
+TEST_F(PackageTest, ExportsThatCannotWriteTheirPackageSayWhyAndLightError) {
+    for (const char* action : {"exportMidi", "exportSysex"}) {
+        SCOPED_TRACE(action);
+        TempFolder out;
+        writeFile(out.path() / "occupied", "a file where the output folder should be");
+        settings.writeText(kOutputFolderKey, R"({"label":")" + (out.path() / "occupied").string() +
+                                                 R"(","savedAt":"2026-01-01T00:00:00.000Z"})");
+        writeFile(source->path() / "DISK" / "SONG.MID", smallMidi());
+        writeFile(source->path() / "DISK" / "BULK.SYX", std::string("\xF0\x43\x10\x7E\x00\x01\xF7", 7));
+        auto& c = make();
+        loadFolder(source->path() / "DISK");
+        c.runAction(action);
+        settle();
+        const std::string what = std::string(action) == "exportMidi" ? "MIDI export failed" : "SysEx export failed";
+        EXPECT_EQ(lastMessage().rfind(what + ": ", 0), 0u) << lastMessage();
+        EXPECT_EQ(c.panelPhase(), "failed");
+        EXPECT_EQ(c.activityOperation(), "error");
+        const auto leds = statusLeds(c.hasSource(), c.lcdStatus().toStdString(), c.panelPhase().toStdString());
+        EXPECT_EQ(leds[4].state, "red");
+    }
 }
 
 TEST_F(PackageTest, BackUpFailureIsLoggedAndShown) {

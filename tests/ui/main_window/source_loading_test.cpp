@@ -2,7 +2,9 @@
 #include <regex>
 
 #include "controller_fixture.h"
+#include "core/common/sha256.h"
 #include "core/intake/source_intake.h"
+#include "tests/core/image/mtools_image.h"
 
 namespace halvorn::test {
 namespace {
@@ -165,6 +167,9 @@ TEST_F(ControllerTest, ImageLoadLogsSelectionAfterReadingAndRefreshesFromItsHand
     EXPECT_EQ(lines[0], "Source selected: image DISK.IMG");
     EXPECT_EQ(lines[1], "Files discovered: 1");
     EXPECT_EQ(c.sourceKind(), "image");
+    // Bytes without a file system offer nothing more.
+    EXPECT_FALSE(c.canOpenImageContents());
+    EXPECT_EQ(logSize(), before + 3);
 
     c.refreshSource();
     EXPECT_EQ(c.activityOperation(), "refreshingSource");
@@ -280,6 +285,54 @@ TEST_F(ControllerTest, BrowserFilterSelectAndToggleDriveTheRows) {
     c.loadMockDisk();
     EXPECT_EQ(c.browserFilter(), "all");
     EXPECT_TRUE(c.expandedNodeIds().isEmpty());
+}
+
+}  // namespace
+}  // namespace halvorn::test
+
+namespace halvorn::test {
+namespace {
+
+TEST_F(ControllerTest, ImageWithAFileSystemOffersItsContentsAndOpensThem) {
+    const auto files = test_support::fixtureFiles();
+    const test_support::TempFolder imageFolder;
+    const auto image = test_support::buildImage(imageFolder, "DISK.IMG", "720", "SONGS", files);
+    auto& c = make();
+    c.loadImage(QString::fromStdString(image.string()));
+    settle();
+    ASSERT_EQ(c.sourceKind(), "image");
+    EXPECT_EQ(lastMessage(), "Disk image holds an MS-DOS file system: " + std::to_string(files.size()) +
+                                 " files. Use Open Image Contents to read them.");
+    ASSERT_TRUE(c.canOpenImageContents());
+
+    const std::size_t before = logSize();
+    c.openImageContents();
+    EXPECT_EQ(c.panelMessage(), "Opening image contents.");
+    settle();
+    ASSERT_EQ(c.sourceKind(), "image-contents");
+    EXPECT_FALSE(c.canOpenImageContents());
+    const auto lines = messages(before);
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "Source selected: files inside image DISK.IMG");
+    EXPECT_EQ(c.activity().completion, "sourceReady");
+    // Every file read through the image carries the bytes copied in.
+    ASSERT_FALSE(c.files().empty());
+    for (const auto& file : c.files()) {
+        SCOPED_TRACE(file.path);
+        ASSERT_EQ(file.path.rfind("DISK.IMG/", 0), 0u);
+        const auto match =
+            std::find_if(files.begin(), files.end(), [&](const auto& f) { return "DISK.IMG/" + f.path == file.path; });
+        ASSERT_NE(match, files.end());
+        EXPECT_EQ(file.sha256.value_or(""), sha256Hex(match->content));
+    }
+    const std::size_t count = c.files().size();
+
+    // A refresh reads the contents again, not the image whole.
+    c.refreshSource();
+    EXPECT_EQ(c.activityOperation(), "refreshingSource");
+    settle();
+    EXPECT_EQ(c.sourceKind(), "image-contents");
+    EXPECT_EQ(c.files().size(), count);
 }
 
 }  // namespace

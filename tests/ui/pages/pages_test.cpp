@@ -8,6 +8,7 @@
 #include <QTest>
 #include <memory>
 
+#include "tests/core/image/mtools_image.h"
 #include "tests/ui/main_window/controller_fixture.h"
 
 namespace halvorn::test {
@@ -78,6 +79,25 @@ TEST_F(PagesTest, TestPageOpenKeysAppearWithAPackageAndVanishOnANewLoad) {
 
     loadFolder(source->path() / "DISK");
     for (const QString& key : openKeys) EXPECT_FALSE(shown(key)) << key.toStdString();
+}
+
+TEST_F(PagesTest, TestPageOpensTheFilesInsideADiskImage) {
+    const test_support::TempFolder imageFolder;
+    const auto image = test_support::buildImage(imageFolder, "DISK.IMG", "720", "SONGS", test_support::fixtureFiles());
+    auto& c = make();
+    showPage("TestPage");
+    QQuickItem* key = find("openImageContentsKey");
+    ASSERT_TRUE(key);
+    EXPECT_TRUE(key->isVisible());
+    EXPECT_FALSE(key->isEnabled());
+
+    c.loadImage(QString::fromStdString(image.string()));
+    settle();
+    ASSERT_TRUE(key->isEnabled());
+    click("openImageContentsKey");
+    settle();
+    EXPECT_EQ(c.sourceKind(), "image-contents");
+    EXPECT_FALSE(key->isEnabled());
 }
 
 TEST_F(PagesTest, TestPageScanDiskOnlyAppendsTheListingLine) {

@@ -40,7 +40,8 @@ Item {
             anchors.margins: 13.3
             spacing: 13.3
 
-            // Room for seven keys: one more tool joins the grid later.
+            // Seven keys at most: the three package folder keys show only
+            // once a package exists.
             Grid {
                 id: tools
                 width: parent.width
@@ -68,6 +69,14 @@ Item {
                     toolTip: page.controller ? page.controller.sysexTooltip : ""
                     enabled: page.controller ? page.controller.sysexKeyEnabled : false
                     onActivated: page.controller.exportSysexAction()
+                }
+                ToolKey {
+                    objectName: "openImageContentsKey"
+                    enabled: !page.busy && page.controller !== null && page.controller.canOpenImageContents
+                    text: page.tr("input.openImageContents")
+                    iconSource: page.icon("disc")
+                    toolTip: page.tr("input.openImageContentsTitle")
+                    onActivated: page.controller.openImageContents()
                 }
                 ToolKey {
                     objectName: "openPackageKey"
