@@ -68,8 +68,7 @@ ExportResult backUpFiles(ExportRequest& request) {
 
     ActionOutcome outcome;
     outcome.messages.emplace_back("Backup-only package started. MIDI and SysEx export were not run.");
-    const auto total = static_cast<std::int64_t>(request.sourceFiles.size()) +
-                       (request.imageFile && request.mode == kModeFilePlusRaw ? 1 : 0) +
+    const auto total = static_cast<std::int64_t>(request.sourceFiles.size()) + (request.imageFile ? 1 : 0) +
                        (request.containingImage ? 1 : 0);
 
     std::set<std::string> taken;
