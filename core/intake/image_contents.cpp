@@ -55,12 +55,16 @@ std::string imageNote(const FatVolume& volume) {
     if (volume.label) note += " (label " + *volume.label + ")";
     note += "; the image is only read, and a back-up keeps it whole beside its files.";
     if (const std::size_t damaged = damagedFileCount(volume); damaged > 0) {
-        note += " " + std::to_string(damaged) + " damaged file(s) hold only what could be read.";
+        // Appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) on "literal" + std::string&&.
+        note += " ";
+        note += std::to_string(damaged);
+        note += " damaged file(s) hold only what could be read.";
     }
     if (!volume.problems.empty()) {
         note += " File system problems: ";
         for (std::size_t i = 0; i < volume.problems.size() && i < kProblemsInNote; ++i) {
-            note += (i == 0 ? "" : "; ") + volume.problems[i];
+            if (i > 0) note += "; ";
+            note += volume.problems[i];
         }
         if (volume.problems.size() > kProblemsInNote) {
             note += "; and " + std::to_string(volume.problems.size() - kProblemsInNote) + " more";
