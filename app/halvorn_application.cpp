@@ -1,6 +1,7 @@
 #include "app/halvorn_application.h"
 
 #include <QCoreApplication>
+#include <QDebug>
 #include <QFont>
 #include <QFontDatabase>
 #include <QGuiApplication>
@@ -213,7 +214,18 @@ void HalvornApplication::resizeMainWindowToScale() {
     const QScreen* screen = main->screen() ? main->screen() : QGuiApplication::primaryScreen();
     const QSize area = screen ? screen->availableGeometry().size() : QSize();
     const QSize size = controller_->viewport()->presetWindowSize(area);
-    main->resize(size);
+    QString error;
+    if (!windows_->setWindowSize(QString::fromLatin1(kMainWindowLabel), size.width(), size.height())) {
+        error = QStringLiteral("the window shell refused the size");
+    } else if (main->windowStates() & (Qt::WindowMaximized | Qt::WindowFullScreen)) {
+        // A maximised or full-screen window keeps its size whatever is asked.
+        error = QStringLiteral("the window is maximised or full screen");
+    }
+    if (!error.isEmpty()) {
+        qWarning().noquote() << "[Halvorn] Native window preset resize unavailable."
+                             << "scale" << controller_->uiScale() << "width" << size.width() << "height"
+                             << size.height() << "error" << error;
+    }
 }
 
 }  // namespace halvorn
