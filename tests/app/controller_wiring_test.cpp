@@ -137,7 +137,10 @@ TEST_F(ControllerWiringTest, MainWindowOpensOnItsControllerAfterStartUp) {
 }
 
 TEST_F(ControllerWiringTest, KeysDriveTheControllerAndTheLcdFollows) {
-    GTEST_SKIP() << "the export-center press lands on another control since the front panel stage; being investigated";
+    // A state change updates the keys in place: a rebuilt key would lose the
+    // keyboard focus, and until the next frame sits where its first sibling is.
+    QQuickItem* scanKey = item("action.scanDisk");
+    ASSERT_NE(scanKey, nullptr);
     controller->loadMockDisk();
     // The read runs on the real pool; the keys wait for it.
     for (int i = 0; i < 500 && controller->busy(); ++i) QTest::qWait(10);
@@ -147,18 +150,23 @@ TEST_F(ControllerWiringTest, KeysDriveTheControllerAndTheLcdFollows) {
     EXPECT_NE(controller->lcdStatus(), "insertDisk");
     EXPECT_EQ(controller->lcdStatus(), "kseqExperimental");  // the mock disk holds Kxx files
     EXPECT_EQ(lcdText(), controller->panel()->lcdMessage());
+    ASSERT_EQ(item("action.scanDisk"), scanKey);
+
+    // The output key goes through the injected dialogs, never a real one.
+    dialogs.folderAnswer = "/home/h11-test/rescue";
+    press("source.outputFolder");
+    ASSERT_EQ(dialogs.requests.size(), 1u);
+    EXPECT_EQ(dialogs.requests[0].kind, "folder");
+    EXPECT_EQ(controller->outputFolderPath(), "/home/h11-test/rescue");
 
     press("action.scanDisk");
     EXPECT_EQ(controller->lcdStatus(), "scanningFiles");
     EXPECT_EQ(lcdText(), controller->panel()->lcdMessage());
     EXPECT_TRUE(controller->panel()->lcdLit());
-
-    // The output key goes through the injected dialogs, never a real one.
-    dialogs.folderAnswer = "/home/h11-test/rescue";
+    // While the scan runs the source keys do not react.
+    ASSERT_TRUE(controller->busy());
     press("source.outputFolder");
-    ASSERT_EQ(dialogs.requests.size(), 1u) << dialogs.requests.back().kind;
-    EXPECT_EQ(dialogs.requests[0].kind, "folder");
-    EXPECT_EQ(controller->outputFolderPath(), "/home/h11-test/rescue");
+    EXPECT_EQ(dialogs.requests.size(), 1u);
     EXPECT_EQ(launcher.started, 0);
 }
 

@@ -38,14 +38,20 @@ Rectangle {
         styleColor: Qt.rgba(0, 0, 0, 0.7)
     }
 
+    readonly property var actions: stage && stage.panel ? stage.panel.exportActions : []
+
     Column {
         x: 11; y: 39
         width: box.width - 22
         spacing: 10
         Repeater {
-            model: box.stage.panel ? box.stage.panel.exportActions : []
+            // Counted rather than given the list: the list is rebuilt at every
+            // state change, and a list model would rebuild the keys with it,
+            // dropping keyboard focus, hover and a running pulse mid-press.
+            model: box.actions.length
             ActionKey {
-                required property var modelData
+                required property int index
+                readonly property var modelData: box.actions[index]
                 objectName: "action." + modelData.key
                 width: parent.width
                 height: Math.max(54, (box.height - 39 - 12 - 50) / 6)

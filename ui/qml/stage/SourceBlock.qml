@@ -16,9 +16,14 @@ Column {
     Row {
         spacing: 8
         Repeater {
-            model: block.stage.panel ? block.stage.panel.sourceInputs : []
+            id: sourceKeys
+            readonly property var inputs: block.stage.panel ? block.stage.panel.sourceInputs : []
+            // Counted, so a language change relabels the keys instead of
+            // rebuilding them (and losing keyboard focus).
+            model: inputs.length
             PanelKey {
-                required property var modelData
+                required property int index
+                readonly property var modelData: sourceKeys.inputs[index]
                 objectName: "source." + modelData.key
                 width: (block.width - 16) / 3
                 height: 38
