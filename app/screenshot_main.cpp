@@ -7,6 +7,7 @@
 // tool for looking at the interface without a desktop (run it under Xvfb).
 
 #include <QApplication>
+#include <QCursor>
 #include <QDir>
 #include <QImage>
 #include <QQuickItem>
@@ -67,7 +68,7 @@ struct Shot {
     QString language = QStringLiteral("en");
     QString page = QStringLiteral("rescue");
     bool mock = true;
-    bool outputFolder = true;   // a default output folder exists (else the prompt opens on load)
+    bool outputFolder = true;   // a default output folder exists (else BACKUP DISK opens the prompt)
     bool busy = false;          // an export is left running
     bool selectFolder = false;  // a container expanded and one of its folders selected
     QString scale = QStringLiteral("fit");
@@ -175,6 +176,10 @@ bool take(const QString& name, const Shot& shot, const QString& outDir) {
         runner.holding = true;
         controller->runAction(QStringLiteral("backupDisk"));
     }
+    if (!shot.outputFolder) {
+        // No default folder and the folder dialog dismissed: BACKUP DISK asks where to save.
+        controller->runAction(QStringLiteral("backupDisk"));
+    }
     settle();
     if (shot.scale != QLatin1String("fit")) {
         if (auto* viewport = findItem(main->rootObject(), QStringLiteral("stageViewport"))) {
@@ -182,6 +187,8 @@ bool take(const QString& name, const Shot& shot, const QString& outDir) {
             viewport->setProperty("contentY", 0);
         }
     }
+    // The pointer away from the window, so no hover look or tooltip shows.
+    QCursor::setPos(main->screen(), main->geometry().bottomRight() + QPoint(40, 40));
     // Let the first frames, the picture's rasterisation and the LCD's power-up land.
     QTest::qWait(1800);
     const QImage image = main->grabWindow();

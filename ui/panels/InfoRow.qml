@@ -1,6 +1,7 @@
-// A label/value row: the label in a fixed upper-case column, the value
-// beside it, cut with an ellipsis on one line or (wrapValue) wrapped,
-// breaking long words anywhere.
+// A label/value row: the label in a fixed upper-case column (on one line,
+// or up to labelLines lines), the value beside it, cut with an ellipsis on
+// one line or (wrapValue) wrapped between words, and inside a word only
+// when the word alone is wider than the column.
 import QtQuick
 import "qrc:/Halvorn/style"
 
@@ -11,6 +12,7 @@ Item {
     property string value
     property real labelWidth: 93.3
     property bool wrapValue: false
+    property int labelLines: 1
     property real fontPixelSize: Style.infoSize
     property color labelColor: Style.infoLabel
     property color valueColor: Style.infoValue
@@ -32,7 +34,8 @@ Item {
         lineHeight: 1.3
         color: row.labelColor
         elide: Text.ElideRight
-        maximumLineCount: 1
+        wrapMode: row.labelLines > 1 ? Text.Wrap : Text.NoWrap
+        maximumLineCount: row.labelLines
     }
     Text {
         id: valueText
@@ -44,7 +47,7 @@ Item {
         font.weight: Style.infoValueWeight
         lineHeight: 1.3
         color: row.valueColor
-        wrapMode: row.wrapValue ? Text.WrapAnywhere : Text.NoWrap
+        wrapMode: row.wrapValue ? Text.Wrap : Text.NoWrap
         elide: row.wrapValue ? Text.ElideNone : Text.ElideRight
         maximumLineCount: row.wrapValue ? 1000 : 1
     }

@@ -87,6 +87,10 @@ Item {
                 width: parent.width
                 text: page.tr("info.disclaimer")
                 wrapMode: Text.Wrap
+                // The card keeps its height: the lines that fit, the last one
+                // ended with an ellipsis, rather than a line cut in half.
+                height: Math.max(0, page.topHeight - 11 - 8 - y)
+                elide: Text.ElideRight
                 font.family: Style.textFamily
                 font.pixelSize: Style.aboutNoteSize
                 color: Style.aboutDisclaimer

@@ -20,6 +20,8 @@ Row {
             width: (strip.width - 4 * strip.spacing) / 5
             height: strip.height
             variant: "page"
+            // The longest page name (Russian RESCUE) needs nearly the whole key.
+            horizontalPadding: 4
             text: strip.stage.tr("page." + modelData)
             lit: strip.stage.pageName === modelData
             onActivated: strip.stage.controller.showPage(modelData)

@@ -45,6 +45,11 @@ Column {
             font.pixelSize: Style.scaleLabelSize
             font.weight: Style.scaleWeight
             font.capitalization: Font.AllUppercase
+            // A longer word than "SCALE" (Russian) shrinks a little instead of
+            // running under the list.
+            fontSizeMode: Text.HorizontalFit
+            minimumPixelSize: 7
+            rightPadding: 3
             color: Style.scaleLabel
         }
         ScaleList {
