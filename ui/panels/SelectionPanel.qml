@@ -26,18 +26,22 @@ PanelFrame {
         anchors.fill: parent
         anchors.leftMargin: 11.1
         anchors.rightMargin: 11.1
-        anchors.topMargin: 4
-        anchors.bottomMargin: 4
+        // The main window gives the grid only 75.6 px under the title: three
+        // rows and a wrapped value fit when the margins stay this small.
+        anchors.topMargin: 2
+        anchors.bottomMargin: 1
         visible: !panel.empty
         clip: true
         contentWidth: width
         contentHeight: content.height
         boundsBehavior: Flickable.StopAtBounds
-        ScrollBar.vertical: ScrollBar {}
+        // Shown for as long as there is more below, so a row cut at the edge reads as "scroll".
+        ScrollBar.vertical: ScrollBar { policy: scroller.contentHeight > scroller.height ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded }
 
         Column {
             id: content
-            width: scroller.width
+            // Room for the scroll bar, so it never lies over a value.
+            width: scroller.width - 10
             spacing: 6
             Grid {
                 id: grid
