@@ -150,6 +150,37 @@ TEST_F(AppShellTest, StageScalesWithTheWindowAndTheScaleSetting) {
     EXPECT_EQ(main->size(), QSize(820, 560));
 }
 
+// Console warnings written while a test runs.
+QStringList gWarnings;
+void captureWarnings(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type == QtWarningMsg) gWarnings << message;
+}
+
+TEST_F(AppShellTest, RefusedPresetResizeOnlyWarnsOnTheConsole) {
+    gWarnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(captureWarnings);
+    // An accepted preset says nothing.
+    app->controller()->setUiScale(QStringLiteral("1"));
+    QCoreApplication::processEvents();
+    const QStringList afterAccepted = gWarnings;
+
+    // A maximised window keeps its size whatever is asked.
+    main->showMaximized();
+    QCoreApplication::processEvents();
+    const QSize maximised = main->size();
+    app->controller()->setUiScale(QStringLiteral("1.2"));
+    QCoreApplication::processEvents();
+    qInstallMessageHandler(previous);
+
+    EXPECT_TRUE(afterAccepted.filter(QStringLiteral("[Halvorn]")).isEmpty()) << afterAccepted.join('\n').toStdString();
+    const QStringList refused = gWarnings.filter(QStringLiteral("[Halvorn] Native window preset resize unavailable."));
+    ASSERT_EQ(refused.size(), 1) << gWarnings.join('\n').toStdString();
+    EXPECT_TRUE(refused[0].contains(QStringLiteral("scale 1.2 width 820 height 560 error ")))
+        << refused[0].toStdString();
+    EXPECT_EQ(main->size(), maximised);
+    EXPECT_EQ(app->controller()->uiScale(), "1.2");
+}
+
 TEST_F(AppShellTest, MainWindowGrabsToAPictureThatIsNotBlank) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(main));
     const QImage picture = main->grabWindow();
