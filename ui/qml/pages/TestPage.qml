@@ -197,8 +197,10 @@ Item {
                 InfoRow {
                     objectName: "diagnostic:" + index
                     width: parent.width
-                    height: 30
+                    height: Math.max(30, implicitHeight + 8)
                     labelWidth: 150
+                    // Russian labels are longer than the column: they take a second line.
+                    labelLines: 2
                     label: modelData.label
                     value: modelData.value
                     Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 1; color: Style.rowLine }
