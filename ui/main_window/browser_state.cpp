@@ -1,6 +1,8 @@
 #include "ui/main_window/browser_state.h"
 
+#include <QMetaObject>
 #include <algorithm>
+#include <memory>
 #include <set>
 #include <stdexcept>
 
@@ -113,17 +115,44 @@ void BrowserState::writeSnapshotIfChanged() {
     snapshot.currentPackagePath = package.packagePath();
     // The files are turned into text once per file list: for a large source
     // that text is megabytes, and the selection changes far more often.
-    const bool filesChanged = !sameFiles(source.files(), snapshotFiles_);
+    const bool filesChanged = !sameFiles(source.files(), *snapshotFiles_);
     // The time of writing is left out of the comparison: only the fields count.
     std::string head = dumpJsonCompact(toJson(snapshot));
     if (!filesChanged && head == lastSnapshot_) return;
     if (filesChanged) {
-        snapshotFiles_ = source.files();
-        snapshotFilesText_ = snapshotFilesText(snapshotFiles_);
+        snapshotFiles_ = std::make_shared<const std::vector<ScannedFile>>(source.files());
+        WorkRunner* runner = parts_.services->runner;
+        if (runner && snapshotFiles_->size() >= kSnapshotFilesOnWorkerFrom) {
+            const std::uint64_t generation = ++filesTextGeneration_;
+            filesTextPending_ = true;
+            runner->run([this, generation, files = snapshotFiles_] {
+                std::string text = snapshotFilesText(*files);
+                QMetaObject::invokeMethod(
+                    this,
+                    [this, generation, text = std::move(text)]() mutable {
+                        filesTextReady(generation, std::move(text));
+                    },
+                    Qt::QueuedConnection);
+            });
+            return;
+        }
+        ++filesTextGeneration_;  // a text still on its way is for an older list
+        filesTextPending_ = false;
+        snapshotFilesText_ = snapshotFilesText(*snapshotFiles_);
     }
+    // The files' text is on its way: the write waits for it.
+    if (filesTextPending_) return;
     lastSnapshot_ = std::move(head);
     snapshot.savedAt = isoUtcFromMillis(parts_.services->clock->nowMs());
     parts_.services->settings->writeText(kBrowserSnapshotKey, snapshotText(snapshot, snapshotFilesText_));
+}
+
+void BrowserState::filesTextReady(std::uint64_t generation, std::string text) {
+    if (generation != filesTextGeneration_) return;
+    snapshotFilesText_ = std::move(text);
+    filesTextPending_ = false;
+    lastSnapshot_.clear();  // written now, whatever else changed meanwhile
+    writeSnapshotIfChanged();
 }
 
 void BrowserState::detach() {

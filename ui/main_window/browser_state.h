@@ -6,6 +6,9 @@
 
 #include <QObject>
 #include <QVariantMap>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,6 +19,10 @@
 #include "ui/main_window/main_window_parts.h"
 
 namespace halvorn {
+
+// From this many files on, the snapshot's file text is made on the work runner:
+// for a large source it is megabytes of JSON, seconds of the interface thread.
+inline constexpr std::size_t kSnapshotFilesOnWorkerFrom = 256;
 
 class BrowserState : public QObject {
     Q_OBJECT
@@ -57,7 +64,9 @@ public:
     // From the shared settings store: `key` was changed by another window.
     void sharedSettingChanged(const std::string& key);
 
-    // Writes the browser snapshot when one of its fields changed since the last write.
+    // Writes the browser snapshot when one of its fields changed since the last
+    // write. For a large new file list the write follows once the runner has
+    // turned the files into text; changes meanwhile go into that one write.
     void writeSnapshotIfChanged();
 
 signals:
@@ -67,6 +76,7 @@ signals:
 private:
     void setDetached(bool detached);
     void updateRows();
+    void filesTextReady(std::uint64_t generation, std::string text);
 
     MainWindowParts& parts_;
     std::vector<BrowserNode> tree_;
@@ -79,8 +89,12 @@ private:
     RecordListModel chips_;
     std::string lastSnapshot_;
     // The files of the last snapshot written, and their text.
-    std::vector<ScannedFile> snapshotFiles_;
+    // Shared with the runner while it makes their text.
+    std::shared_ptr<const std::vector<ScannedFile>> snapshotFiles_ = std::make_shared<std::vector<ScannedFile>>();
     std::string snapshotFilesText_ = "[]";
+    // Counts the file lists sent to the runner; only the newest one's text is kept.
+    std::uint64_t filesTextGeneration_ = 0;
+    bool filesTextPending_ = false;
 };
 
 }  // namespace halvorn
