@@ -54,7 +54,7 @@ int main(int argc, char** argv) {
         const std::size_t size = argc > 3 ? std::strtoull(argv[3], nullptr, 10) : std::size_t{2} << 20;
         std::ifstream in(argv[2], std::ios::binary);
         const halvorn::Bytes tile((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (!in.eof() || tile.empty()) {
+        if (!in.is_open() || tile.empty()) {
             std::cerr << "kxx_worst_case: cannot read " << argv[2] << "\n";
             return 2;
         }

@@ -1,6 +1,7 @@
 #include "core/package/report_format.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "core/analysis/item_tree.h"
 #include "core/common/json_text.h"
@@ -234,8 +235,9 @@ void addUnsupportedNotes(Lines& lines, const std::vector<ScannedFile>& files) {
 
 }  // namespace
 
-std::vector<std::string> containerTreeLines(const std::vector<BrowserNode>& tree) {
-    Lines lines;
+namespace {
+
+void appendContainerTreeLines(const std::vector<BrowserNode>& tree, Lines& lines) {
     for (const auto& node : tree) {
         if (node.kind != "container") continue;
         lines.push_back(node.name);
@@ -250,7 +252,16 @@ std::vector<std::string> containerTreeLines(const std::vector<BrowserNode>& tree
             }
         }
     }
-    if (lines.empty()) lines.push_back("No Yamaha All Data container tree available.");
+}
+
+constexpr const char* kNoContainerTree = "No Yamaha All Data container tree available.";
+
+}  // namespace
+
+std::vector<std::string> containerTreeLines(const std::vector<BrowserNode>& tree) {
+    Lines lines;
+    appendContainerTreeLines(tree, lines);
+    if (lines.empty()) lines.push_back(kNoContainerTree);
     return lines;
 }
 
@@ -270,7 +281,15 @@ std::string formatReportText(const DiskReport& report) {
     if (report.backup) addBackup(lines, *report.backup);
     addContainerAnalysis(lines, report.files);
     addHeading(lines, "Container Tree");
-    for (auto& line : containerTreeLines(buildItemTree(report.files))) lines.push_back(std::move(line));
+    // Each top-level node depends on its own file only, so the tree is built
+    // one file at a time over the report's records (borrowed, not copied): the
+    // whole tree of a big source, a node per marker, would outweigh the report.
+    const std::size_t treeStart = lines.size();
+    for (const ScannedFile& file : report.files) {
+        const std::shared_ptr<const ScannedFile> borrowed(std::shared_ptr<const ScannedFile>(), &file);
+        appendContainerTreeLines(buildItemTree(std::vector{borrowed}), lines);
+    }
+    if (lines.size() == treeStart) lines.push_back(kNoContainerTree);
     addFiles(lines, report.files);
     addHeading(lines, "Warnings");
     for (const auto& warning : report.warnings) lines.push_back(warning);
@@ -279,16 +298,20 @@ std::string formatReportText(const DiskReport& report) {
 
     // No blank line may appear, whatever a file name, note or warning holds:
     // entries are split at their own line feeds before empty lines are dropped.
-    Lines kept;
+    // Written straight into the text, with no second list of lines.
+    std::string text;
     for (const auto& line : lines) {
         std::size_t start = 0;
         while (start <= line.size()) {
             const std::size_t end = std::min(line.find('\n', start), line.size());
-            if (end > start) kept.push_back(line.substr(start, end - start));
+            if (end > start) {
+                if (!text.empty()) text += '\n';
+                text.append(line, start, end - start);
+            }
             start = end + 1;
         }
     }
-    return joinWith(kept, "\n");
+    return text;
 }
 
 std::string formatReportJson(const DiskReport& report) {
