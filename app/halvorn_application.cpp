@@ -74,6 +74,7 @@ void HalvornApplication::makeServices() {
     scheduler_ = std::make_unique<QtScheduler>();
     clock_ = std::make_unique<SystemClock>();
     runner_ = std::make_unique<ThreadPoolRunner>();
+    snapshotRunner_ = std::make_unique<ThreadPoolRunner>();
     if (!overrides_.clipboard) clipboard_ = std::make_unique<QtClipboard>();
     if (!overrides_.sound) sound_ = std::make_unique<QtReadySound>(QUrl(QString::fromLatin1(kReadySoundUrl)));
     if (!overrides_.dialogs) dialogs_ = std::make_unique<host::QtHostDialogs>();
@@ -91,6 +92,7 @@ MainWindowController* HalvornApplication::makeController(SettingsChannel& settin
     services.launcher = overrides_.launcher ? overrides_.launcher : launcher_.get();
     if (overrides_.environment) services.environment = *overrides_.environment;
     services.runner = overrides_.runner ? overrides_.runner : runner_.get();
+    services.snapshotRunner = snapshotRunner_.get();
     services.clipboard = overrides_.clipboard ? overrides_.clipboard : clipboard_.get();
     services.sound = overrides_.sound ? overrides_.sound : sound_.get();
     services.browserWindows = browserShell_.get();

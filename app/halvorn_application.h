@@ -96,6 +96,8 @@ private:
     std::unique_ptr<Scheduler> scheduler_;
     std::unique_ptr<Clock> clock_;
     std::unique_ptr<WorkRunner> runner_;
+    // The container browser snapshot is written here, apart from the reads and exports.
+    std::unique_ptr<WorkRunner> snapshotRunner_;
     std::unique_ptr<Clipboard> clipboard_;
     std::unique_ptr<ReadySound> sound_;
     std::unique_ptr<host::HostDialogs> dialogs_;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <chrono>
 #include <set>
+#include <utility>
 
 #include "core/analysis/item_tree.h"
 #include "core/common/iso_time.h"
@@ -102,13 +103,19 @@ std::shared_ptr<ContainerBrowserController::PreparedView> ContainerBrowserContro
 
 void ContainerBrowserController::readSnapshot() {
     if (!services_.settings) return;
-    const std::uint64_t generation = ++readGeneration_;
+    // One read at a time: changes heard meanwhile are read together once it is
+    // in, so a burst of changes to a large snapshot costs one more read, not one each.
+    if (reading_) {
+        rereadWanted_ = true;
+        return;
+    }
     SettingsView& store = services_.settings->store();
-    std::optional<std::string> text = store.readText(kBrowserSnapshotKey);
+    // The snapshot of a large source is tens of megabytes: it is read on the worker too.
+    TextStore::WorkerReader read = store.workerReader(kBrowserSnapshotKey);
     std::string language = readLanguage(store, services_.systemLanguageTag);
     ViewState own = ownState();
-    auto work = [text = std::move(text), language = std::move(language), own]() {
-        std::shared_ptr<const BrowserWindowModel> model = buildBrowserWindowModel(text, language);
+    auto work = [read = std::move(read), language = std::move(language), own]() {
+        std::shared_ptr<const BrowserWindowModel> model = buildBrowserWindowModel(read(), language);
         std::shared_ptr<const PreparedView> view = prepare(*model, followed(own, model->snapshot));
         return std::make_pair(std::move(model), std::move(view));
     };
@@ -119,13 +126,15 @@ void ContainerBrowserController::readSnapshot() {
     }
     // The tree, the rows and the panel texts of a large source are built on the
     // worker too, so the interface thread only swaps them in.
-    services_.runner->run([this, generation, own, work = std::move(work)] {
+    reading_ = true;
+    services_.runner->run([this, own, work = std::move(work)] {
         auto [model, view] = work();
         QMetaObject::invokeMethod(
             this,
-            [this, generation, own, model = std::move(model), view = std::move(view)]() mutable {
-                // A later change was read meanwhile: its answer is the one to show.
-                if (generation == readGeneration_) apply(std::move(model), own, std::move(view));
+            [this, own, model = std::move(model), view = std::move(view)]() mutable {
+                reading_ = false;
+                apply(std::move(model), own, std::move(view));
+                if (std::exchange(rereadWanted_, false)) readSnapshot();
             },
             Qt::QueuedConnection);
     });
@@ -133,12 +142,19 @@ void ContainerBrowserController::readSnapshot() {
 
 void ContainerBrowserController::apply(std::shared_ptr<const BrowserWindowModel> model, const ViewState& askedWith,
                                        std::shared_ptr<const PreparedView> view) {
-    model_ = std::move(model);
+    std::shared_ptr<const BrowserWindowModel> previous = std::exchange(model_, std::move(model));
     if (ownState() == askedWith) {
         show(*view);
     } else {
         // The user chose something while the snapshot was read: build again from here.
         show(*prepare(*model_, followed(ownState(), model_->snapshot)));
+    }
+    // Freeing a large source's model and rows takes long too: the worker does it.
+    if (services_.runner) {
+        services_.runner->run([previous = std::move(previous), view = std::move(view)]() mutable {
+            previous.reset();
+            view.reset();
+        });
     }
     emit snapshotChanged();
     emit viewChanged();

@@ -131,7 +131,8 @@ private:
 
     ContainerBrowserServices services_;
     std::shared_ptr<const BrowserWindowModel> model_;
-    std::uint64_t readGeneration_ = 0;
+    bool reading_ = false;
+    bool rereadWanted_ = false;
     std::string filter_ = "all";
     std::optional<std::string> selectedId_;
     std::vector<std::string> expanded_;

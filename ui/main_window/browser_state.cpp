@@ -1,8 +1,6 @@
 #include "ui/main_window/browser_state.h"
 
-#include <QMetaObject>
 #include <algorithm>
-#include <memory>
 #include <set>
 #include <stdexcept>
 
@@ -17,6 +15,8 @@
 #include "ui/settings/remembered_settings.h"
 
 namespace halvorn {
+
+BrowserState::~BrowserState() = default;
 
 BrowserState::BrowserState(MainWindowParts& parts)
     : parts_(parts), rows_(browserRowRoles()), counters_(categoryRoles()), chips_(chipRoles()) {
@@ -90,20 +90,11 @@ QVariantMap BrowserState::selection() const {
     return toVariant(selectionView(node, preview.get(), TranslateUi(parts_.preferences->language())));
 }
 
-namespace {
-
-// What tells one file list from another without turning it into text.
-bool sameFiles(const std::vector<ScannedFile>& files, const std::vector<ScannedFile>& written) {
-    return std::equal(files.begin(), files.end(), written.begin(), written.end(),
-                      [](const ScannedFile& a, const ScannedFile& b) {
-                          return a.id == b.id && a.path == b.path && a.size == b.size && a.sha256 == b.sha256 &&
-                                 a.modified == b.modified;
-                      });
+void BrowserState::writeSnapshotIfChanged() {
+    writeSnapshot(false);
 }
 
-}  // namespace
-
-void BrowserState::writeSnapshotIfChanged() {
+void BrowserState::writeSnapshot(bool force) {
     const SourceSession& source = *parts_.source;
     const PackageActions& package = *parts_.package;
     ContainerBrowserSnapshot snapshot;
@@ -113,51 +104,15 @@ void BrowserState::writeSnapshotIfChanged() {
     snapshot.language = parts_.preferences->language();
     snapshot.currentPackageName = package.packageName();
     snapshot.currentPackagePath = package.packagePath();
-    // The files are turned into text once per file list: for a large source
-    // that text is megabytes, and the selection changes far more often.
-    const bool filesChanged = !sameFiles(source.files(), *snapshotFiles_);
-    // The time of writing is left out of the comparison: only the fields count.
-    std::string head = dumpJsonCompact(toJson(snapshot));
-    if (!filesChanged && head == lastSnapshot_) return;
-    if (filesChanged) {
-        snapshotFiles_ = std::make_shared<const std::vector<ScannedFile>>(source.files());
-        WorkRunner* runner = parts_.services->runner;
-        if (runner && snapshotFiles_->size() >= kSnapshotFilesOnWorkerFrom) {
-            const std::uint64_t generation = ++filesTextGeneration_;
-            filesTextPending_ = true;
-            runner->run([this, generation, files = snapshotFiles_] {
-                std::string text = snapshotFilesText(*files);
-                QMetaObject::invokeMethod(
-                    this,
-                    [this, generation, text = std::move(text)]() mutable {
-                        filesTextReady(generation, std::move(text));
-                    },
-                    Qt::QueuedConnection);
-            });
-            return;
-        }
-        ++filesTextGeneration_;  // a text still on its way is for an older list
-        filesTextPending_ = false;
-        snapshotFilesText_ = snapshotFilesText(*snapshotFiles_);
+    if (!writer_) {
+        const MainWindowServices& services = *parts_.services;
+        writer_ = std::make_unique<SnapshotWriter>(*services.settings, *services.clock, services.snapshotRunner);
     }
-    // The files' text is on its way: the write waits for it.
-    if (filesTextPending_) return;
-    lastSnapshot_ = std::move(head);
-    snapshot.savedAt = isoUtcFromMillis(parts_.services->clock->nowMs());
-    parts_.services->settings->writeText(kBrowserSnapshotKey, snapshotText(snapshot, snapshotFilesText_));
-}
-
-void BrowserState::filesTextReady(std::uint64_t generation, std::string text) {
-    if (generation != filesTextGeneration_) return;
-    snapshotFilesText_ = std::move(text);
-    filesTextPending_ = false;
-    lastSnapshot_.clear();  // written now, whatever else changed meanwhile
-    writeSnapshotIfChanged();
+    writer_->update(std::move(snapshot), source.files(), force);
 }
 
 void BrowserState::detach() {
-    lastSnapshot_.clear();  // opening always writes a fresh snapshot
-    writeSnapshotIfChanged();
+    writeSnapshot(true);  // opening always writes a fresh snapshot
     BrowserWindowShell* shell = parts_.services->browserWindows;
     try {
         if (!shell) throw std::runtime_error("No window shell is available.");

@@ -6,8 +6,6 @@
 
 #include <QObject>
 #include <QVariantMap>
-#include <cstddef>
-#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,18 +15,16 @@
 #include "core/intake/records.h"
 #include "ui/main_window/list_models.h"
 #include "ui/main_window/main_window_parts.h"
+#include "ui/main_window/snapshot_writer.h"
 
 namespace halvorn {
-
-// From this many files on, the snapshot's file text is made on the work runner:
-// for a large source it is megabytes of JSON, seconds of the interface thread.
-inline constexpr std::size_t kSnapshotFilesOnWorkerFrom = 256;
 
 class BrowserState : public QObject {
     Q_OBJECT
 
 public:
     explicit BrowserState(MainWindowParts& parts);
+    ~BrowserState() override;
 
     [[nodiscard]] const std::string& filter() const { return filter_; }
     [[nodiscard]] const std::optional<std::string>& selectedId() const { return selectedId_; }
@@ -64,10 +60,10 @@ public:
     // From the shared settings store: `key` was changed by another window.
     void sharedSettingChanged(const std::string& key);
 
-    // Writes the browser snapshot when one of its fields changed since the last
-    // write. For a large new file list the write follows once the runner has
-    // turned the files into text; changes meanwhile go into that one write.
+    // Writes the browser snapshot when one of its fields changed since the last write.
     void writeSnapshotIfChanged();
+    // Null until the first snapshot is written.
+    [[nodiscard]] SnapshotWriter* snapshotWriter() { return writer_.get(); }
 
 signals:
     void changed();
@@ -76,7 +72,7 @@ signals:
 private:
     void setDetached(bool detached);
     void updateRows();
-    void filesTextReady(std::uint64_t generation, std::string text);
+    void writeSnapshot(bool force);
 
     MainWindowParts& parts_;
     std::vector<BrowserNode> tree_;
@@ -87,14 +83,7 @@ private:
     RecordListModel rows_;
     RecordListModel counters_;
     RecordListModel chips_;
-    std::string lastSnapshot_;
-    // The files of the last snapshot written, and their text.
-    // Shared with the runner while it makes their text.
-    std::shared_ptr<const std::vector<ScannedFile>> snapshotFiles_ = std::make_shared<std::vector<ScannedFile>>();
-    std::string snapshotFilesText_ = "[]";
-    // Counts the file lists sent to the runner; only the newest one's text is kept.
-    std::uint64_t filesTextGeneration_ = 0;
-    bool filesTextPending_ = false;
+    std::unique_ptr<SnapshotWriter> writer_;
 };
 
 }  // namespace halvorn

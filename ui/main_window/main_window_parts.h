@@ -35,6 +35,8 @@ struct MainWindowServices {
     host::EnvironmentLookup environment = host::processEnvironment();
     host::DesktopPlatform platform = host::currentDesktopPlatform();
     WorkRunner* runner = nullptr;
+    // Where the container browser snapshot is written; null: on the calling thread.
+    WorkRunner* snapshotRunner = nullptr;
     Clipboard* clipboard = nullptr;
     ReadySound* sound = nullptr;
     BrowserWindowShell* browserWindows = nullptr;

@@ -6,12 +6,14 @@
 namespace halvorn {
 
 std::optional<std::string> MemorySettingsBackend::read(std::string_view key) const {
+    const std::lock_guard lock(mutex_);
     auto it = texts_.find(key);
     if (it == texts_.end()) return std::nullopt;
     return it->second;
 }
 
 bool MemorySettingsBackend::write(std::string_view key, std::string_view value) {
+    const std::lock_guard lock(mutex_);
     if (failing_.find(key) != failing_.end()) return false;
     texts_.insert_or_assign(std::string(key), std::string(value));
     return true;
@@ -52,6 +54,20 @@ void SettingsView::writeText(std::string_view key, std::string_view value) {
 
 bool SettingsView::tryWriteText(std::string_view key, std::string_view value) {
     if (!state_->backend->write(key, value)) return false;
+    announce(key);
+    return true;
+}
+
+TextStore::QuietWriter SettingsView::quietWriter(std::string_view key) {
+    return
+        [state = state_, key = std::string(key)](std::string_view value) { return state->backend->write(key, value); };
+}
+
+TextStore::WorkerReader SettingsView::workerReader(std::string_view key) const {
+    return [state = state_, key = std::string(key)] { return state->backend->read(key); };
+}
+
+void SettingsView::announce(std::string_view key) {
     // Listeners may open or close views (a window closing on a dock request), so
     // walk a copy and skip the ones that went away meanwhile.
     std::vector<std::pair<std::uint64_t, std::shared_ptr<SettingsChangeListener>>> others;
@@ -62,7 +78,6 @@ bool SettingsView::tryWriteText(std::string_view key, std::string_view value) {
     for (const auto& [id, listener] : others) {
         if (state_->listeners.count(id) != 0 && *listener) (*listener)(changedKey);
     }
-    return true;
 }
 
 void SettingsView::setChangeListener(SettingsChangeListener listener) {

@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,14 +24,19 @@ public:
     virtual bool write(std::string_view key, std::string_view value) = 0;
 };
 
+// Safe to use from several threads.
 class MemorySettingsBackend final : public SettingsBackend {
 public:
     [[nodiscard]] std::optional<std::string> read(std::string_view key) const override;
     bool write(std::string_view key, std::string_view value) override;
     // Keys whose writes fail, as a full store would refuse them.
-    void failWritesOf(std::string key) { failing_[std::move(key)] = true; }
+    void failWritesOf(std::string key) {
+        const std::lock_guard lock(mutex_);
+        failing_[std::move(key)] = true;
+    }
 
 private:
+    mutable std::mutex mutex_;
     std::map<std::string, std::string, std::less<>> texts_;
     std::map<std::string, bool, std::less<>> failing_;
 };
@@ -67,6 +73,12 @@ public:
     void writeText(std::string_view key, std::string_view value) override;
     // The same write, telling whether the store kept it.
     bool tryWriteText(std::string_view key, std::string_view value);
+    // Safe from a worker thread for the keys its backend allows there (the
+    // container browser snapshot), and after this view is gone; `announce`
+    // then runs on the window's thread.
+    [[nodiscard]] QuietWriter quietWriter(std::string_view key) override;
+    [[nodiscard]] WorkerReader workerReader(std::string_view key) const override;
+    void announce(std::string_view key) override;
 
     void setChangeListener(SettingsChangeListener listener);
 

@@ -21,6 +21,25 @@ public:
     // a stored value, not an absent one).
     [[nodiscard]] virtual std::optional<std::string> readText(std::string_view key) const = 0;
     virtual void writeText(std::string_view key, std::string_view value) = 0;
+    // For a text too large to write on the interface thread: a function that
+    // stores a text under `key` without telling the other windows, which a
+    // worker may call even after this store is gone; `announce` then tells them,
+    // on the store's own thread. A store that cannot be written from a worker
+    // keeps this default, which writes through the store itself (so it belongs
+    // on the store's thread, while the store lives). False: the text was refused.
+    using QuietWriter = std::function<bool(std::string_view value)>;
+    [[nodiscard]] virtual QuietWriter quietWriter(std::string_view key) {
+        return [this, key = std::string(key)](std::string_view value) {
+            writeText(key, value);
+            return true;
+        };
+    }
+    virtual void announce(std::string_view /*key*/) {}
+    // The matching read of a large text, for a worker, under the same terms.
+    using WorkerReader = std::function<std::optional<std::string>()>;
+    [[nodiscard]] virtual WorkerReader workerReader(std::string_view key) const {
+        return [this, key = std::string(key)] { return readText(key); };
+    }
 };
 
 class MemoryTextStore : public TextStore {

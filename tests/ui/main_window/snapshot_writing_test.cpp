@@ -1,56 +1,72 @@
 #include "controller_fixture.h"
-#include "ui/main_window/browser_state.h"
 #include "ui/settings/browser_snapshot.h"
 
 namespace halvorn::test {
 namespace {
 
+// The main window writing its snapshot on a runner of its own, held by the test.
 class SnapshotWritingTest : public ControllerTest {
 protected:
+    MainWindowController& makeWithWriter() {
+        MainWindowServices services = fixtureServices();
+        services.snapshotRunner = &writes;
+        controller = std::make_unique<MainWindowController>(services);
+        controller->start();
+        finishWrites();
+        return *controller;
+    }
     // A folder of `count` small MIDI files.
     std::filesystem::path bigDisk(std::size_t count) {
         const std::filesystem::path disk = source->path() / "BIG";
         for (std::size_t i = 0; i < count; ++i) writeFile(disk / ("SONG" + std::to_string(i) + ".MID"), smallMidi());
         return disk;
     }
-    // Runs the pending work one piece at a time, oldest first, delivering what each posts back.
-    void runOldestWork() {
+    // Runs the oldest read, delivering what it posts back.
+    void runOldestRead() {
         runner.runAt(0);
         QCoreApplication::sendPostedEvents();
     }
+    void runOldestWrite() {
+        writes.runAt(0);
+        QCoreApplication::sendPostedEvents();
+    }
+    void finishWrites() {
+        while (!writes.pending.empty()) runOldestWrite();
+    }
     [[nodiscard]] Json stored() const { return Json::parse(*settings.readText(kBrowserSnapshotKey)); }
+
+    ManualRunner writes;
 };
 
-TEST_F(SnapshotWritingTest, LargeFileListIsWrittenOnceItsTextIsReadyWithTheChoicesMadeMeanwhile) {
-    auto& c = make();
-    const std::filesystem::path disk = bigDisk(kSnapshotFilesOnWorkerFrom);
-    c.loadFolder(QString::fromStdString(disk.string()));
-    runOldestWork();  // the read
-    ASSERT_EQ(c.fileCount(), static_cast<int>(kSnapshotFilesOnWorkerFrom));
-    ASSERT_EQ(runner.pending.size(), 1u);  // the snapshot's file text
-    // What the store holds is still from before the read: the source without files.
+TEST_F(SnapshotWritingTest, ALargeListIsWrittenOffTheWindowThenTheChoicesMadeMeanwhile) {
+    auto& c = makeWithWriter();
+    c.loadFolder(QString::fromStdString(bigDisk(300).string()));
+    runOldestRead();
+    ASSERT_EQ(c.fileCount(), 300);
+    // The files are turned into text and stored on the writer's runner, not here.
+    ASSERT_EQ(writes.pending.size(), 1u);
     EXPECT_EQ(stored()["files"].size(), 0u);
 
     const QString chosen = QString::fromStdString(c.itemTree().back().id);
     c.selectNode(chosen);
-    EXPECT_EQ(stored()["files"].size(), 0u);
+    EXPECT_EQ(writes.pending.size(), 1u);  // folded into one write after the running one
 
-    runOldestWork();
+    runOldestWrite();
+    EXPECT_EQ(stored()["files"].size(), 300u);
+    finishWrites();
     const Json snapshot = stored();
-    EXPECT_EQ(snapshot["files"].size(), kSnapshotFilesOnWorkerFrom);
+    EXPECT_EQ(snapshot["files"].size(), 300u);
     EXPECT_EQ(snapshot["selectedId"], chosen.toStdString());
     EXPECT_EQ(snapshot["source"]["kind"], "folder");
 }
 
-TEST_F(SnapshotWritingTest, TextOfAListReplacedMeanwhileIsDropped) {
-    auto& c = make();
-    c.loadFolder(QString::fromStdString(bigDisk(kSnapshotFilesOnWorkerFrom).string()));
-    runOldestWork();
-    ASSERT_EQ(runner.pending.size(), 1u);
-    // A small source is written at once; the large list's text, when it comes, is stale.
+TEST_F(SnapshotWritingTest, AListReplacedMeanwhileEndsWithTheNewOne) {
+    auto& c = makeWithWriter();
+    c.loadFolder(QString::fromStdString(bigDisk(300).string()));
+    runOldestRead();
+    ASSERT_EQ(writes.pending.size(), 1u);
     c.loadMockDisk();
-    EXPECT_EQ(stored()["files"].size(), 7u);
-    runOldestWork();
+    finishWrites();
     EXPECT_EQ(stored()["files"].size(), 7u);
     EXPECT_EQ(stored()["source"]["kind"], "mock");
 }
