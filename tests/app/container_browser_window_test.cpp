@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "app/halvorn_application.h"
+#include "core/common/json.h"
 #include "host/host_dialogs.h"
 #include "ui/container_browser/container_browser_controller.h"
 #include "ui/main_window/main_window_controller.h"
@@ -65,7 +66,7 @@ protected:
         ASSERT_NE(main, nullptr);
     }
 
-    // Detaches the browser from the main window and waits for its first read.
+    // Detaches the browser from the main window and waits until it shows the main window's state.
     void openBrowser() {
         main->detachBrowser();
         window = app->windows().findWindow(kBrowser);
@@ -74,11 +75,25 @@ protected:
             qobject_cast<ContainerBrowserController*>(window->rootObject()->property("controller").value<QObject*>());
         ASSERT_NE(browser, nullptr);
         applied = std::make_unique<QSignalSpy>(browser, &ContainerBrowserController::snapshotApplied);
-        waitForReads(1);
+        followMain();
     }
-    // The window reads on a worker; its answers arrive through the event loop.
-    void waitForReads(int total) {
-        while (applied->count() < total) ASSERT_TRUE(applied->wait(10000)) << "no snapshot read arrived";
+    // The main window writes its snapshot on a worker and the browser reads it
+    // on another: waits until the main window is done and the browser shows the
+    // snapshot last stored.
+    void followMain() {
+        const auto caughtUp = [this] {
+            if (main->busy() || main->snapshotWriting()) return false;
+            const std::optional<std::string> stored = store->read(kSnapshotKey.toStdString());
+            if (!stored) return false;
+            const Json snapshot = Json::parse(*stored);
+            return browser->updatedText().toStdString() == "Updated: " + snapshot.value("savedAt", std::string());
+        };
+        ASSERT_TRUE(QTest::qWaitFor(caughtUp, 10000)) << "the browser did not catch up with the main window";
+        QCoreApplication::processEvents();
+    }
+    // The window reads on a worker; its answer arrives through the event loop.
+    void waitForNextRead(int before) {
+        while (applied->count() <= before) ASSERT_TRUE(applied->wait(10000)) << "no snapshot read arrived";
         QCoreApplication::processEvents();
     }
     [[nodiscard]] QQuickItem* item(const QString& name) const { return findItem(window->rootObject(), name); }
@@ -130,7 +145,7 @@ TEST_F(ContainerBrowserWindowTest, OpensEmptyThenFollowsTheMainWindowAndKeepsIts
 
     // First change: a source loaded in the main window.
     main->loadMockDisk();
-    waitForReads(2);
+    followMain();
     const int files = main->fileCount();
     EXPECT_EQ(text("sourceLine").toStdString(),
               main->sourceLabel().toStdString() + " / " + std::to_string(files) + " files");
@@ -154,7 +169,7 @@ TEST_F(ContainerBrowserWindowTest, OpensEmptyThenFollowsTheMainWindowAndKeepsIts
     }
     ASSERT_FALSE(other.isEmpty());
     main->selectNode(other);
-    waitForReads(3);
+    followMain();
     EXPECT_EQ(browser->selectedId(), containerId);
     EXPECT_EQ(browser->expandedIds(), QStringList{containerId});
     EXPECT_EQ(rowCount(), expandedRows);
@@ -188,17 +203,19 @@ TEST_F(ContainerBrowserWindowTest, BrokenOrMissingFieldsFallBackToTheDefaults) {
     auto* mainSettings = app->mainSettings();
 
     // Not JSON at all: the empty state.
+    int reads = static_cast<int>(applied->count());
     ASSERT_TRUE(mainSettings->writeText(kSnapshotKey, QStringLiteral("{\"source\": {\"label\": ")));
-    waitForReads(2);
+    waitForNextRead(reads);
     EXPECT_EQ(text("sourceLine"), "No source loaded");
     EXPECT_EQ(rowCount(), 0);
     EXPECT_EQ(text("statusUpdated"), "Updated: local");
 
     // Field by field: what is usable is shown, the rest takes its default.
+    reads = static_cast<int>(applied->count());
     ASSERT_TRUE(mainSettings->writeText(
         kSnapshotKey, QStringLiteral("{\"source\": {\"kind\": \"folder\", \"label\": \"DISK 7\"}, \"files\": 3, "
                                      "\"language\": \"ru\", \"currentPackageName\": 12, \"savedAt\": \"x\"}")));
-    waitForReads(3);
+    waitForNextRead(reads);
     EXPECT_EQ(text("sourceLine"), "DISK 7 / 0 files");
     EXPECT_EQ(rowCount(), 0);
     EXPECT_EQ(text("statusPackage"), "Package: not created");

@@ -63,7 +63,7 @@ public:
     // Writes the browser snapshot when one of its fields changed since the last write.
     void writeSnapshotIfChanged();
     // Null until the first snapshot is written.
-    [[nodiscard]] SnapshotWriter* snapshotWriter() { return writer_.get(); }
+    [[nodiscard]] const SnapshotWriter* snapshotWriter() const { return writer_.get(); }
 
 signals:
     void changed();

@@ -31,6 +31,11 @@ MainWindowController::~MainWindowController() {
     source_.stopMockScan();
 }
 
+bool MainWindowController::snapshotWriting() const {
+    const SnapshotWriter* writer = browser_.snapshotWriter();
+    return writer && writer->writing();
+}
+
 void MainWindowController::forwardPartSignals() {
     // The language changes every text the window shows, and the snapshot.
     connect(&preferences_, &WindowPreferences::languageChanged, this, [this] {

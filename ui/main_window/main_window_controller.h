@@ -171,6 +171,8 @@ public:
     [[nodiscard]] QString selectedNodeId() const { return qs(browser_.selectedId().value_or("")); }
     [[nodiscard]] QStringList expandedNodeIds() const;
     [[nodiscard]] bool browserDetached() const { return browser_.detached(); }
+    // A container browser snapshot is being written (it is written on a worker).
+    [[nodiscard]] bool snapshotWriting() const;
     [[nodiscard]] RecordListModel* rowsModel() { return browser_.rows(); }
     [[nodiscard]] RecordListModel* countersModel() { return browser_.counters(); }
     [[nodiscard]] RecordListModel* chipsModel() { return browser_.chips(); }

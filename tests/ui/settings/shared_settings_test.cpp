@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <vector>
 
@@ -55,6 +59,33 @@ TEST(QSettingsBackend, TextsSurviveIntoANewStore) {
     EXPECT_EQ(reopened.read("halvorn.uiScale"), "1.2");
     EXPECT_EQ(reopened.read("halvorn.language"), "");
     EXPECT_EQ(reopened.read("halvorn.containerBrowserSnapshot"), std::nullopt);
+}
+
+TEST(QSettingsBackend, TheSnapshotLivesInItsOwnFileWrittenWhole) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath("settings.ini");
+    {
+        // An earlier version kept the snapshot inside the settings file.
+        QSettings old(path, QSettings::IniFormat);
+        old.setValue("halvorn.containerBrowserSnapshot", "{\"old\":1}");
+        old.setValue("halvorn.language", "ru");
+    }
+    QSettingsBackend store(path);
+    EXPECT_EQ(store.read("halvorn.containerBrowserSnapshot"), std::nullopt);
+    EXPECT_EQ(store.read("halvorn.language"), "ru");
+
+    const std::string big(3 << 20, 'x');
+    const std::string snapshot = "{\"files\":\"" + big + "\"}";
+    ASSERT_TRUE(store.write("halvorn.containerBrowserSnapshot", snapshot));
+    EXPECT_EQ(store.read("halvorn.containerBrowserSnapshot"), snapshot);
+    EXPECT_EQ(store.snapshotPath(), dir.filePath("settings.containerBrowserSnapshot.json"));
+    EXPECT_EQ(QFileInfo(store.snapshotPath()).size(), static_cast<qint64>(snapshot.size()));
+    // The settings file stays small, so small settings stay quick to write.
+    EXPECT_TRUE(store.write("halvorn.uiScale", "1.2"));
+    EXPECT_LT(QFileInfo(path).size(), 4096);
+    // Nothing but the two files is left behind.
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
 }
 
 }  // namespace
