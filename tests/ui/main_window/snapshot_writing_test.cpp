@@ -7,6 +7,8 @@ namespace {
 // The main window writing its snapshot on a runner of its own, held by the test.
 class SnapshotWritingTest : public ControllerTest {
 protected:
+    // The controller waits for its writes, so it goes before their runner.
+    ~SnapshotWritingTest() override { controller.reset(); }
     MainWindowController& makeWithWriter() {
         MainWindowServices services = fixtureServices();
         services.snapshotRunner = &writes;
