@@ -51,10 +51,8 @@ TEST_F(SnapshotWritingTest, ALargeListIsWrittenOffTheWindowThenTheChoicesMadeMea
 
     const QString chosen = QString::fromStdString(c.itemTree().back().id);
     c.selectNode(chosen);
-    EXPECT_EQ(writes.pending.size(), 1u);  // folded into one write after the running one
+    EXPECT_EQ(writes.pending.size(), 1u);  // folded into the one write waiting
 
-    runOldestWrite();
-    EXPECT_EQ(stored()["files"].size(), 300u);
     finishWrites();
     const Json snapshot = stored();
     EXPECT_EQ(snapshot["files"].size(), 300u);
