@@ -135,20 +135,10 @@ void SourceSession::loadFolderSource(const std::vector<HandedOverFile>& files, b
 }
 
 void SourceSession::readInBackground(LoadTicket ticket, std::function<ReadSourceResult()> read, LoadFinisher finish) {
-    parts_.services->runner->run([this, ticket, read = std::move(read), finish] {
-        auto result = std::make_shared<ReadSourceResult>();
-        std::string error;
-        try {
-            *result = read();
-        } catch (const std::exception& e) {
-            error = e.what();
-        }
-        QMetaObject::invokeMethod(
-            this, [this, ticket, result, error, finish] { (this->*finish)(ticket, result, error); },
-            Qt::QueuedConnection);
+    inBackground<ReadSourceResult>(std::move(read), [this, ticket, finish](auto result, const std::string& error) {
+        (this->*finish)(ticket, std::move(result), error);
     });
 }
-
 void SourceSession::finishFolderLoad(LoadTicket ticket, std::shared_ptr<ReadSourceResult> result,
                                      const std::string& error) {
     if (!isCurrentLoad(ticket.generation)) return;
@@ -256,18 +246,11 @@ void SourceSession::loadImageContentsSource(HandedOverFile image, bool isRefresh
         beginLoad(descriptor, isRefresh ? "Refreshing image contents." : "Opening image contents.", isRefresh);
     image_ = image;
     const bool recursive = parts_.preferences->recursiveScan();
-    parts_.services->runner->run([this, ticket, image, recursive] {
-        auto contents = std::make_shared<ImageContentsResult>();
-        std::string error;
-        try {
-            *contents = readImageContentsSource(image.file, ReadOptions{.recursive = recursive});
-        } catch (const std::exception& e) {
-            error = e.what();
-        }
-        QMetaObject::invokeMethod(
-            this, [this, ticket, image, contents, error] { finishImageContentsLoad(ticket, image, contents, error); },
-            Qt::QueuedConnection);
-    });
+    inBackground<ImageContentsResult>(
+        [image, recursive] { return readImageContentsSource(image.file, ReadOptions{.recursive = recursive}); },
+        [this, ticket, image](auto contents, const std::string& error) {
+            finishImageContentsLoad(ticket, image, std::move(contents), error);
+        });
 }
 
 void SourceSession::finishImageContentsLoad(LoadTicket ticket, HandedOverFile image,

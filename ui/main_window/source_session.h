@@ -4,6 +4,7 @@
 // it, scanning it, and the mock scan's meter test. Every load gets the next
 // source-load generation; an answer from an older load is dropped.
 
+#include <QMetaObject>
 #include <QObject>
 #include <chrono>
 #include <functional>
@@ -82,8 +83,23 @@ private:
     void setSource(std::optional<SourceDescriptor> source, std::vector<ScannedFile> files,
                    std::vector<SourceEntry> entries);
     void applyLoadedList(ReadSourceResult result);
-    // Runs read on the worker and hands its result, or its failure text, to
+    // Runs work on the worker and hands its result, or its failure text, to
     // finish on this object's thread.
+    template <typename Result>
+    void inBackground(std::function<Result()> work,
+                      std::function<void(std::shared_ptr<Result>, const std::string&)> finish) {
+        parts_.services->runner->run([this, work = std::move(work), finish = std::move(finish)] {
+            auto result = std::make_shared<Result>();
+            std::string error;
+            try {
+                *result = work();
+            } catch (const std::exception& e) {
+                error = e.what();
+            }
+            QMetaObject::invokeMethod(
+                this, [result, error, finish] { finish(result, error); }, Qt::QueuedConnection);
+        });
+    }
     void readInBackground(LoadTicket ticket, std::function<ReadSourceResult()> read, LoadFinisher finish);
     void finishFolderLoad(LoadTicket ticket, std::shared_ptr<ReadSourceResult> result, const std::string& error);
     void finishImageLoad(LoadTicket ticket, std::shared_ptr<ReadSourceResult> result, const std::string& error);
