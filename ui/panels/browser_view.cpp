@@ -20,31 +20,50 @@ bool hasKxxExtension(const ScannedFile& file) {
            std::isdigit(static_cast<unsigned char>(ext[2]));
 }
 
+BrowserRowView rowView(const BrowserNode& node, const std::set<std::string>& expanded,
+                       const std::optional<std::string>& selectedId) {
+    BrowserRowView row;
+    row.id = node.id;
+    row.name = node.name;
+    row.kind = node.kind;
+    row.depth = node.depth;
+    row.hasChildren = !node.children.empty();
+    row.expanded = row.hasChildren && expanded.count(node.id) > 0;
+    row.selected = selectedId && *selectedId == node.id;
+    row.child = node.parentId.has_value();
+    row.folder = node.kind == "folder";
+    row.kindText = kindCellText(node);
+    row.offsetText = offsetCellText(node);
+    row.sizeText = sizeCellText(node);
+    row.statusText = statusCellText(node);
+    row.exportText = exportCellText(node);
+    row.titles = rowTitles(node);
+    row.rowTitle = node.name + " \u2014 " + node.status;
+    return row;
+}
+
+// Depth first, a node's children only while it is expanded; read in place.
+void appendRows(const std::vector<BrowserNode>& nodes, const std::set<std::string>& expanded,
+                const std::optional<std::string>& selectedId, std::vector<BrowserRowView>& rows) {
+    for (const BrowserNode& node : nodes) {
+        rows.push_back(rowView(node, expanded, selectedId));
+        if (!node.children.empty() && expanded.count(node.id) != 0)
+            appendRows(node.children, expanded, selectedId, rows);
+    }
+}
+
 }  // namespace
 
 std::vector<BrowserRowView> browserRows(const std::vector<BrowserNode>& tree, const std::string& filter,
                                         const std::set<std::string>& expanded,
                                         const std::optional<std::string>& selectedId) {
     std::vector<BrowserRowView> rows;
-    for (const BrowserNode& node : flattenVisible(filterTree(tree, filter), expanded)) {
-        BrowserRowView row;
-        row.id = node.id;
-        row.name = node.name;
-        row.kind = node.kind;
-        row.depth = node.depth;
-        row.hasChildren = !node.children.empty();
-        row.expanded = row.hasChildren && expanded.count(node.id) > 0;
-        row.selected = selectedId && *selectedId == node.id;
-        row.child = node.parentId.has_value();
-        row.folder = node.kind == "folder";
-        row.kindText = kindCellText(node);
-        row.offsetText = offsetCellText(node);
-        row.sizeText = sizeCellText(node);
-        row.statusText = statusCellText(node);
-        row.exportText = exportCellText(node);
-        row.titles = rowTitles(node);
-        row.rowTitle = node.name + " \u2014 " + node.status;
-        rows.push_back(std::move(row));
+    // The unfiltered tree is walked where it lies: copying a large tree twice
+    // (filtered, then flattened) cost more than everything else here.
+    if (filter == "all") {
+        appendRows(tree, expanded, selectedId, rows);
+    } else {
+        appendRows(filterTree(tree, filter), expanded, selectedId, rows);
     }
     return rows;
 }
