@@ -24,6 +24,15 @@ void SessionLogModel::append(std::string line) {
     emit countChanged();
 }
 
+void SessionLogModel::append(std::vector<std::string> lines) {
+    if (lines.empty()) return;
+    const int first = static_cast<int>(lines_.size());
+    beginInsertRows(QModelIndex(), first, first + static_cast<int>(lines.size()) - 1);
+    for (std::string& line : lines) lines_.push_back(std::move(line));
+    endInsertRows();
+    emit countChanged();
+}
+
 void SessionLogModel::reset(std::vector<std::string> lines) {
     beginResetModel();
     lines_ = std::move(lines);

@@ -26,6 +26,8 @@ public:
 
     [[nodiscard]] const std::vector<std::string>& lines() const { return lines_; }
     void append(std::string line);
+    // One insertion for all of them: a load logs a line per file, thousands for a large source.
+    void append(std::vector<std::string> lines);
     void reset(std::vector<std::string> lines);
 
 signals:

@@ -35,7 +35,11 @@ void SessionLog::appendKey(std::string_view key, const TextValues& values) {
 }
 
 void SessionLog::appendAll(const std::vector<std::string>& messages) {
-    for (const auto& message : messages) append(message);
+    const std::string time = stamp();
+    std::vector<std::string> lines;
+    lines.reserve(messages.size());
+    for (const auto& message : messages) lines.push_back(time + " " + message);
+    model_.append(std::move(lines));
 }
 
 void SessionLog::clear() {
