@@ -12,6 +12,7 @@
 #include <functional>
 
 #include "app/halvorn_application.h"
+#include "tests/app/app_fakes.h"
 #include "tests/host/temp_folder.h"
 #include "ui/main_window/main_window_controller.h"
 #include "ui/main_window/manual_scheduler.h"
@@ -20,45 +21,12 @@
 namespace halvorn {
 namespace {
 
+using test::CountingSound;
+using test::findItem;
+using test::HeldRunner;
+using test::NoProgramsLauncher;
+using test::SilentClipboard;
 using test::TempFolder;
-
-class HeldRunner final : public WorkRunner {
-public:
-    std::deque<std::function<void()>> pending;
-    void run(std::function<void()> work) override { pending.push_back(std::move(work)); }
-    void waitForDone() override {
-        while (!pending.empty()) {
-            auto work = std::move(pending.front());
-            pending.pop_front();
-            work();
-        }
-    }
-};
-
-class QuietLauncher final : public host::ProcessLauncher {
-public:
-    host::ProcessOutcome runAndWait(const host::RevealCommandSpec&) override { return {}; }
-    std::optional<std::string> startDetached(const host::RevealCommandSpec&) override { return std::nullopt; }
-};
-
-class QuietClipboard final : public Clipboard {
-public:
-    void setText(const std::string&) override {}
-};
-
-class CountingSound final : public ReadySound {
-public:
-    int plays = 0;
-    void play() override { ++plays; }
-};
-
-QQuickItem* findItem(QQuickItem* parent, const QString& name) {
-    for (QQuickItem* child : parent->childItems()) {
-        if (child->objectName() == name) return child;
-        if (QQuickItem* found = findItem(child, name)) return found;
-    }
-    return nullptr;
-}
 
 // One running application: its main window on the shared hand-moved clock.
 struct RunningApp {
@@ -98,8 +66,8 @@ struct RunningApp {
     }
 
     host::FakeHostDialogs dialogs;
-    QuietLauncher launcher;
-    QuietClipboard clipboard;
+    NoProgramsLauncher launcher;
+    SilentClipboard clipboard;
     CountingSound sound;
     std::unique_ptr<HalvornApplication> app;
     QQuickView* main = nullptr;
@@ -160,10 +128,10 @@ TEST_F(BootViewTest, ScreensFollowTheClockAndTheLanguageThenGreetThenReady) {
         QCoreApplication::processEvents();
         EXPECT_EQ(first->controller->bootPhase().toStdString(), moment.phase);
         EXPECT_EQ(first->lcd(), moment.lcd);
-        EXPECT_EQ(first->sound.plays, moment.at < 15000 ? 0 : 1);
+        EXPECT_EQ(first->sound.played, moment.at < 15000 ? 0 : 1);
     }
     at(60000);
-    EXPECT_EQ(first->sound.plays, 1);
+    EXPECT_EQ(first->sound.played, 1);
 }
 
 TEST_F(BootViewTest, ASecondMainWindowOfTheProcessBootsSilently) {
@@ -171,13 +139,13 @@ TEST_F(BootViewTest, ASecondMainWindowOfTheProcessBootsSilently) {
     RunningApp second(scheduler, runner, home);
     ASSERT_NE(second.main, nullptr);
     at(15000);
-    EXPECT_EQ(first->sound.plays, 1);
+    EXPECT_EQ(first->sound.played, 1);
     EXPECT_EQ(second.controller->bootPhase(), "welcome");
     at(30000);
     EXPECT_EQ(second.controller->bootPhase(), "ready");
     EXPECT_EQ(second.lcd().front(), "HALVORN");
-    EXPECT_EQ(second.sound.plays, 0);
-    EXPECT_EQ(first->sound.plays, 1);
+    EXPECT_EQ(second.sound.played, 0);
+    EXPECT_EQ(first->sound.played, 1);
 }
 
 TEST_F(BootViewTest, ASourceReadWhileBootingShowsAtOnceButTheLcdBootsOn) {

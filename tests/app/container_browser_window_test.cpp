@@ -12,6 +12,7 @@
 #include "app/halvorn_application.h"
 #include "core/common/json.h"
 #include "host/host_dialogs.h"
+#include "tests/app/app_fakes.h"
 #include "ui/container_browser/container_browser_controller.h"
 #include "ui/main_window/main_window_controller.h"
 #include "ui/settings/settings_channel.h"
@@ -19,32 +20,13 @@
 namespace halvorn {
 namespace {
 
+using test::CountingSound;
+using test::findItem;
+using test::NoProgramsLauncher;
+using test::SilentClipboard;
+
 const QString kBrowser = QStringLiteral("container-browser");
 const QString kSnapshotKey = QStringLiteral("halvorn.containerBrowserSnapshot");
-
-class NoProgramsLauncher final : public host::ProcessLauncher {
-public:
-    host::ProcessOutcome runAndWait(const host::RevealCommandSpec&) override { return {}; }
-    std::optional<std::string> startDetached(const host::RevealCommandSpec&) override { return std::nullopt; }
-};
-
-class SilentClipboard final : public Clipboard {
-public:
-    void setText(const std::string&) override {}
-};
-
-class SilentSound final : public ReadySound {
-public:
-    void play() override {}
-};
-
-QQuickItem* findItem(QQuickItem* parent, const QString& objectName) {
-    for (QQuickItem* child : parent->childItems()) {
-        if (child->objectName() == objectName) return child;
-        if (QQuickItem* found = findItem(child, objectName)) return found;
-    }
-    return nullptr;
-}
 
 // Both windows of one running application, offscreen, sharing one store.
 class ContainerBrowserWindowTest : public ::testing::Test {
@@ -121,7 +103,7 @@ protected:
     host::FakeHostDialogs dialogs;
     NoProgramsLauncher launcher;
     SilentClipboard clipboard;
-    SilentSound sound;
+    CountingSound sound;
     std::unique_ptr<HalvornApplication> app;
     MainWindowController* main = nullptr;
     QQuickView* window = nullptr;

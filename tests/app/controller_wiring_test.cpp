@@ -7,6 +7,7 @@
 
 #include "app/browser_window_shell.h"
 #include "app/halvorn_application.h"
+#include "tests/app/app_fakes.h"
 #include "ui/main_window/main_window_controller.h"
 #include "ui/main_window/manual_scheduler.h"
 #include "ui/main_window/qt_controller_services.h"
@@ -16,34 +17,14 @@
 namespace halvorn {
 namespace {
 
+using test::CountingSound;
+using test::findItem;
+using test::NoProgramsLauncher;
+using test::SilentClipboard;
+
 const QString kBrowser = QStringLiteral("container-browser");
 constexpr const char* kHome = "/home/h11-test";
 const std::string kDefaultFolder = "/home/h11-test/Documents/Halvorn/Exports";
-
-class NoProgramsLauncher final : public host::ProcessLauncher {
-public:
-    host::ProcessOutcome runAndWait(const host::RevealCommandSpec&) override {
-        ++started;
-        return {};
-    }
-    std::optional<std::string> startDetached(const host::RevealCommandSpec&) override {
-        ++started;
-        return std::nullopt;
-    }
-    int started = 0;
-};
-
-class SilentClipboard final : public Clipboard {
-public:
-    void setText(const std::string& text) override { last = text; }
-    std::string last;
-};
-
-class CountingSound final : public ReadySound {
-public:
-    void play() override { ++played; }
-    int played = 0;
-};
 
 // The real application with every outside effect replaced: no dialog opens,
 // no program starts, and HOME is fixed.
@@ -71,13 +52,6 @@ protected:
     }
 
     // Searched through the visual tree: items a Repeater makes are not QObject children.
-    static QQuickItem* findItem(QQuickItem* parent, const QString& objectName) {
-        for (QQuickItem* child : parent->childItems()) {
-            if (child->objectName() == objectName) return child;
-            if (QQuickItem* found = findItem(child, objectName)) return found;
-        }
-        return nullptr;
-    }
     [[nodiscard]] QQuickItem* item(const char* objectName) const {
         return findItem(main->rootObject(), QString::fromLatin1(objectName));
     }

@@ -13,6 +13,7 @@
 #include <functional>
 
 #include "app/halvorn_application.h"
+#include "tests/app/app_fakes.h"
 #include "tests/host/temp_folder.h"
 #include "ui/main_window/front_panel.h"
 #include "ui/main_window/front_panel_rules.h"
@@ -22,37 +23,12 @@
 namespace halvorn {
 namespace {
 
+using test::CountingSound;
+using test::findItem;
+using test::HeldRunner;
+using test::NoProgramsLauncher;
+using test::SilentClipboard;
 using test::TempFolder;
-
-// Work waits until the test lets it run, so an activity stays busy.
-class HeldRunner final : public WorkRunner {
-public:
-    std::deque<std::function<void()>> pending;
-    void run(std::function<void()> work) override { pending.push_back(std::move(work)); }
-    void waitForDone() override {
-        while (!pending.empty()) {
-            auto work = std::move(pending.front());
-            pending.pop_front();
-            work();
-        }
-    }
-};
-
-class QuietLauncher final : public host::ProcessLauncher {
-public:
-    host::ProcessOutcome runAndWait(const host::RevealCommandSpec&) override { return {}; }
-    std::optional<std::string> startDetached(const host::RevealCommandSpec&) override { return std::nullopt; }
-};
-
-class QuietClipboard final : public Clipboard {
-public:
-    void setText(const std::string&) override {}
-};
-
-class QuietSound final : public ReadySound {
-public:
-    void play() override {}
-};
 
 void writeFile(const std::filesystem::path& path, std::string_view content) {
     std::filesystem::create_directories(path.parent_path());
@@ -88,13 +64,6 @@ protected:
         app.reset();
     }
 
-    static QQuickItem* findItem(QQuickItem* parent, const QString& name) {
-        for (QQuickItem* child : parent->childItems()) {
-            if (child->objectName() == name) return child;
-            if (QQuickItem* found = findItem(child, name)) return found;
-        }
-        return nullptr;
-    }
     [[nodiscard]] QQuickItem* item(const QString& name) const {
         QQuickItem* found = findItem(main->rootObject(), name);
         EXPECT_NE(found, nullptr) << name.toStdString();
@@ -117,9 +86,9 @@ protected:
     }
 
     host::FakeHostDialogs dialogs;
-    QuietLauncher launcher;
-    QuietClipboard clipboard;
-    QuietSound sound;
+    NoProgramsLauncher launcher;
+    SilentClipboard clipboard;
+    CountingSound sound;
     HeldRunner runner;
     ManualScheduler scheduler;
     TempFolder home_;
