@@ -23,8 +23,8 @@ BrowserState::BrowserState(MainWindowParts& parts)
     updateRows();
 }
 
-void BrowserState::rebuildTree(const std::vector<ScannedFile>& files) {
-    tree_ = buildItemTree(files);
+void BrowserState::setTree(std::vector<BrowserNode> tree) {
+    tree_ = std::move(tree);
     updateRows();
 }
 

@@ -39,8 +39,9 @@ public:
     // in the whole tree) and its preview file, in the window's language.
     [[nodiscard]] QVariantMap selection() const;
 
-    // The tree of newly loaded files; the rows follow.
-    void rebuildTree(const std::vector<ScannedFile>& files);
+    // The tree of newly loaded files (built by the loader, off this thread
+    // for a real source); the rows follow.
+    void setTree(std::vector<BrowserNode> tree);
     // A new load starts unfiltered with nothing selected or expanded.
     void resetForLoad();
     void setFilter(const std::string& key);

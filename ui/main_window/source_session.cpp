@@ -45,14 +45,14 @@ int SourceSession::sequenceLikeCount() const {
 }
 
 void SourceSession::setSource(std::optional<SourceDescriptor> source, std::vector<ScannedFile> files,
-                              std::vector<SourceEntry> entries) {
+                              std::vector<SourceEntry> entries, std::vector<BrowserNode> tree) {
     source_ = std::move(source);
     files_ = std::move(files);
     entries_ = std::move(entries);
     fileSummary_ = summarizeFiles(files_);
     sysexSummary_ = summarizeSysexExport(files_);
     voiceBankFiles_ = static_cast<int>(std::count_if(files_.begin(), files_.end(), isVoiceBankRouteFile));
-    parts_.browser->rebuildTree(files_);
+    parts_.browser->setTree(std::move(tree));
     emit changed();
     parts_.browser->writeSnapshotIfChanged();
 }
@@ -69,7 +69,7 @@ SourceSession::LoadTicket SourceSession::beginLoad(SourceDescriptor descriptor, 
     imageFileSystemFiles_.reset();
     parts_.package->resetForLoad();
     parts_.browser->resetForLoad();
-    setSource(std::move(descriptor), {}, {});
+    setSource(std::move(descriptor), {}, {}, {});
     parts_.display->setPanelProgress({"scan", 0, 0, panelMessage});
     parts_.display->setLcdStatus("scanningFiles");
     const ActivityToken token = parts_.activity->startActivity(isRefresh ? "refreshingSource" : "readingSource",
@@ -77,10 +77,10 @@ SourceSession::LoadTicket SourceSession::beginLoad(SourceDescriptor descriptor, 
     return {generation, token};
 }
 
-void SourceSession::applyLoadedList(ReadSourceResult result) {
+void SourceSession::applyLoadedList(ReadList list) {
     std::optional<std::string> first;
-    if (!result.files.empty()) first = nodeIdForFile(result.files.front());
-    setSource(source_, std::move(result.files), std::move(result.entries));
+    if (!list.read.files.empty()) first = nodeIdForFile(list.read.files.front());
+    setSource(source_, std::move(list.read.files), std::move(list.read.entries), std::move(list.tree));
     parts_.browser->setSelection(std::move(first), {});
     OutputFolder& output = *parts_.output;
     parts_.display->setLcdStatus(lcdStatusAfterLoad(files_, output.hasFolder()));
@@ -135,12 +135,17 @@ void SourceSession::loadFolderSource(const std::vector<HandedOverFile>& files, b
 }
 
 void SourceSession::readInBackground(LoadTicket ticket, std::function<ReadSourceResult()> read, LoadFinisher finish) {
-    inBackground<ReadSourceResult>(std::move(read), [this, ticket, finish](auto result, const std::string& error) {
-        (this->*finish)(ticket, std::move(result), error);
-    });
+    inBackground<ReadList>(
+        [read = std::move(read)] {
+            ReadList list{read(), {}};
+            list.tree = buildItemTree(list.read.files);
+            return list;
+        },
+        [this, ticket, finish](auto result, const std::string& error) {
+            (this->*finish)(ticket, std::move(result), error);
+        });
 }
-void SourceSession::finishFolderLoad(LoadTicket ticket, std::shared_ptr<ReadSourceResult> result,
-                                     const std::string& error) {
+void SourceSession::finishFolderLoad(LoadTicket ticket, std::shared_ptr<ReadList> result, const std::string& error) {
     if (!isCurrentLoad(ticket.generation)) return;
     if (!error.empty()) {
         failLoad(ticket, error);
@@ -150,9 +155,9 @@ void SourceSession::finishFolderLoad(LoadTicket ticket, std::shared_ptr<ReadSour
     finishLoadedList(ticket, std::move(*result), {.selection = false, .summary = true});
 }
 
-void SourceSession::finishLoadedList(LoadTicket ticket, ReadSourceResult result, LoadLogLines lines) {
-    const auto unreadable = result.unreadable;
-    applyLoadedList(std::move(result));
+void SourceSession::finishLoadedList(LoadTicket ticket, ReadList list, LoadLogLines lines) {
+    const auto unreadable = list.read.unreadable;
+    applyLoadedList(std::move(list));
     const std::string& language = parts_.preferences->language();
     SessionLog& log = *parts_.log;
     if (lines.selection) log.append(sourceSelectedMessage(language, *source_));
@@ -196,8 +201,7 @@ void SourceSession::loadImageSource(std::optional<HandedOverFile> image, bool is
         &SourceSession::finishImageLoad);
 }
 
-void SourceSession::finishImageLoad(LoadTicket ticket, std::shared_ptr<ReadSourceResult> result,
-                                    const std::string& error) {
+void SourceSession::finishImageLoad(LoadTicket ticket, std::shared_ptr<ReadList> result, const std::string& error) {
     if (!isCurrentLoad(ticket.generation)) return;
     if (!error.empty()) {
         failLoad(ticket, error);
@@ -246,20 +250,25 @@ void SourceSession::loadImageContentsSource(HandedOverFile image, bool isRefresh
         beginLoad(descriptor, isRefresh ? "Refreshing image contents." : "Opening image contents.", isRefresh);
     image_ = image;
     const bool recursive = parts_.preferences->recursiveScan();
-    inBackground<ImageContentsResult>(
-        [image, recursive] { return readImageContentsSource(image.file, ReadOptions{.recursive = recursive}); },
-        [this, ticket, image](auto contents, const std::string& error) {
-            finishImageContentsLoad(ticket, image, std::move(contents), error);
+    inBackground<ContentsRead>(
+        [image, recursive] {
+            ContentsRead read{readImageContentsSource(image.file, ReadOptions{.recursive = recursive}), {}};
+            read.tree = buildItemTree(read.contents.source.files);
+            return read;
+        },
+        [this, ticket, image](auto read, const std::string& error) {
+            finishImageContentsLoad(ticket, image, std::move(read), error);
         });
 }
 
-void SourceSession::finishImageContentsLoad(LoadTicket ticket, HandedOverFile image,
-                                            std::shared_ptr<ImageContentsResult> contents, const std::string& error) {
+void SourceSession::finishImageContentsLoad(LoadTicket ticket, HandedOverFile image, std::shared_ptr<ContentsRead> read,
+                                            const std::string& error) {
     if (!isCurrentLoad(ticket.generation)) return;
     if (!error.empty()) {
         failLoad(ticket, error);
         return;
     }
+    ImageContentsResult* contents = &read->contents;
     if (!contents->volume) {
         // The image changed since it was loaded: it is read whole again, as before.
         parts_.log->append(contents->noFileSystemReason + " The image is read as one file.");
@@ -269,17 +278,19 @@ void SourceSession::finishImageContentsLoad(LoadTicket ticket, HandedOverFile im
     }
     source_ = contents->source.descriptor;
     containingImage_ = std::move(contents->image);
-    finishLoadedList(ticket, std::move(contents->source), {.selection = true, .summary = true});
+    finishLoadedList(ticket, ReadList{std::move(contents->source), std::move(read->tree)},
+                     {.selection = true, .summary = true});
 }
 
 void SourceSession::loadMockSource(bool isRefresh) {
     std::vector<ScannedFile> list = makeMockFiles();
     const LoadTicket ticket =
         beginLoad(describeMockSource(), isRefresh ? "Refreshing mock source." : "Loading mock disk.", isRefresh);
-    ReadSourceResult result;
-    result.entries = makeMockEntries(list);
-    result.files = std::move(list);
-    applyLoadedList(std::move(result));
+    ReadList mock;
+    mock.read.entries = makeMockEntries(list);
+    mock.read.files = std::move(list);
+    mock.tree = buildItemTree(mock.read.files);  // seven files: no need for the worker
+    applyLoadedList(std::move(mock));
     parts_.display->setPanelProgress(
         {"idle", 0, kMockScanSteps, "Mock disk ready. Click SCAN DISK to test the meter."});
     const std::string& language = parts_.preferences->language();

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "core/analysis/item_tree_records.h"
 #include "core/intake/image_contents.h"
 #include "core/intake/records.h"
 #include "core/intake/source_intake.h"
@@ -76,13 +77,19 @@ private:
         int generation = 0;
         ActivityToken token = 0;
     };
-    using LoadFinisher = void (SourceSession::*)(LoadTicket, std::shared_ptr<ReadSourceResult>, const std::string&);
+    // A read list with the item tree built from it, both on the worker: a
+    // big source's tree takes far longer than a frame.
+    struct ReadList {
+        ReadSourceResult read;
+        std::vector<BrowserNode> tree;
+    };
+    using LoadFinisher = void (SourceSession::*)(LoadTicket, std::shared_ptr<ReadList>, const std::string&);
 
     LoadTicket beginLoad(SourceDescriptor descriptor, const std::string& panelMessage, bool isRefresh);
     [[nodiscard]] bool isCurrentLoad(int generation) const { return generation == generation_; }
     void setSource(std::optional<SourceDescriptor> source, std::vector<ScannedFile> files,
-                   std::vector<SourceEntry> entries);
-    void applyLoadedList(ReadSourceResult result);
+                   std::vector<SourceEntry> entries, std::vector<BrowserNode> tree);
+    void applyLoadedList(ReadList list);
     // Runs work on the worker and hands its result, or its failure text, to
     // finish on this object's thread.
     template <typename Result>
@@ -101,11 +108,15 @@ private:
         });
     }
     void readInBackground(LoadTicket ticket, std::function<ReadSourceResult()> read, LoadFinisher finish);
-    void finishFolderLoad(LoadTicket ticket, std::shared_ptr<ReadSourceResult> result, const std::string& error);
-    void finishImageLoad(LoadTicket ticket, std::shared_ptr<ReadSourceResult> result, const std::string& error);
+    void finishFolderLoad(LoadTicket ticket, std::shared_ptr<ReadList> result, const std::string& error);
+    void finishImageLoad(LoadTicket ticket, std::shared_ptr<ReadList> result, const std::string& error);
     void lookForFileSystem(int generation, HandedOverFile image);
     void loadImageContentsSource(HandedOverFile image, bool isRefresh);
-    void finishImageContentsLoad(LoadTicket ticket, HandedOverFile image, std::shared_ptr<ImageContentsResult> contents,
+    struct ContentsRead {
+        ImageContentsResult contents;
+        std::vector<BrowserNode> tree;
+    };
+    void finishImageContentsLoad(LoadTicket ticket, HandedOverFile image, std::shared_ptr<ContentsRead> read,
                                  const std::string& error);
     struct LoadLogLines {
         bool selection = true;  // "Source selected: …"
@@ -113,7 +124,7 @@ private:
     };
     // Takes a read list as the source and logs it: the lines asked for, every
     // file with its class, damaged and unreadable files.
-    void finishLoadedList(LoadTicket ticket, ReadSourceResult result, LoadLogLines lines);
+    void finishLoadedList(LoadTicket ticket, ReadList list, LoadLogLines lines);
     void failLoad(LoadTicket ticket, const std::string& error);
     void logUnreadable(const std::vector<UnreadableFile>& unreadable);
     void mockScanTick();
