@@ -16,12 +16,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t i = 1; i < analysis.markers.size(); ++i) {
         const auto& a = analysis.markers[i - 1];
         const auto& b = analysis.markers[i];
-        if (a.offset > b.offset || (a.offset == b.offset && a.marker >= b.marker)) __builtin_trap();
+        if (a.offset > b.offset || (a.offset == b.offset && a.marker.str() >= b.marker.str())) __builtin_trap();
     }
     for (const auto& block : analysis.blocks) {
         if (block.offset < 0 || block.offset >= fileSize || block.length <= 0) __builtin_trap();
-        const auto previewBytes = static_cast<std::int64_t>((block.rawPreview.size() + 1) / 3);
+        const auto previewBytes = static_cast<std::int64_t>(block.rawPreview.size());
         if (previewBytes > 64 || block.offset + previewBytes > fileSize) __builtin_trap();
+        if (std::memcmp(data + block.offset, block.rawPreview.bytes().data(), block.rawPreview.size()) != 0)
+            __builtin_trap();
         if (block.type == "yamaha-sysex" || block.type == "embedded-standard-midi") {
             if (block.offset + block.length > fileSize) __builtin_trap();
         }

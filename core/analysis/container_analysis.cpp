@@ -42,6 +42,9 @@ struct MarkerSpec {
     Family family = Family::None;
     std::string blockType;
     double confidence = 0.0;
+    // The two texts as the records hold them.
+    SharedText sharedText;
+    SharedText sharedBlockType;
 };
 
 bool contains(std::string_view text, std::string_view part) {
@@ -78,6 +81,8 @@ MarkerSpec specOf(std::string text) {
         spec.confidence = m.size() == 4 ? 0.55 : 0.45;
     }
     spec.blockType = blockTypeOf(m);
+    spec.sharedText = spec.text;
+    spec.sharedBlockType = spec.blockType;
     return spec;
 }
 
@@ -169,34 +174,6 @@ std::size_t embeddedMidiLength(ByteView b, std::size_t at) {
     return pos - at;
 }
 
-std::string proposedBase(std::string_view name) {
-    const std::size_t dot = name.rfind('.');
-    if (dot != std::string_view::npos) name = name.substr(0, dot);
-    std::string base;
-    bool inRun = false;
-    for (char c : name) {
-        const bool keep = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' ||
-                          c == '_' || c == '-';
-        if (keep) {
-            base.push_back(c);
-            inRun = false;
-        } else if (!inRun) {
-            base.push_back('_');
-            inRun = true;
-        }
-    }
-    return base.empty() ? "yamaha_block" : base;
-}
-
-std::string proposedName(const std::string& base, const std::string& type, std::int64_t offset) {
-    std::string typePart = type;
-    std::replace(typePart.begin(), typePart.end(), '-', '_');
-    const char* ext = type == "embedded-standard-midi" ? "mid" : type == "yamaha-sysex" ? "syx" : "raw";
-    char digits[32];
-    std::snprintf(digits, sizeof digits, "%08lld", static_cast<long long>(offset));
-    return base + "_" + typePart + "_offset_" + digits + "." + ext;
-}
-
 std::string containerTypeOf(std::string_view name) {
     auto suffix = [&](char letter) {
         const std::size_t n = name.size();
@@ -216,8 +193,8 @@ bool isPrintable(std::uint8_t b) {
     return b >= 32 && b <= 126;
 }
 
-std::vector<std::string> printableStrings(ByteView b) {
-    std::vector<std::string> runs;
+TextList printableStrings(ByteView b) {
+    TextList runs;
     std::unordered_set<std::string_view> seen;
     std::size_t i = 0;
     const std::size_t n = b.size();
@@ -227,9 +204,10 @@ std::vector<std::string> printableStrings(ByteView b) {
         while (i < n && isPrintable(b[i])) ++i;
         if (i - start >= 4) {
             const std::string_view run(reinterpret_cast<const char*>(b.data()) + start, i - start);
-            if (seen.insert(run).second) runs.emplace_back(run);
+            if (seen.insert(run).second) runs.push_back(run);
         }
     }
+    runs.shrink_to_fit();
     return runs;
 }
 
@@ -296,12 +274,15 @@ ContainerAnalysis analyzeAllDataContainer(std::string_view sourceFileName, ByteV
     for (; i + 1 < size; i += 2) {
         if (index.mayHold(pairAt(i)) != 0) onWindowHit(i);
     }
+    static const SharedText sysexMarker("F0 43");
+    static const SharedText binary("binary");
+    static const SharedText ascii("ascii");
     analysis.markers.reserve(found.size());
     for (const auto& m : found) {
         if (m.spec == kSysexSpec) {
-            analysis.markers.push_back({"F0 43", m.offset, "binary"});
+            analysis.markers.push_back({sysexMarker, m.offset, binary});
         } else {
-            analysis.markers.push_back({index.specs[m.spec].text, m.offset, "ascii"});
+            analysis.markers.push_back({index.specs[m.spec].sharedText, m.offset, ascii});
         }
     }
 
@@ -349,19 +330,23 @@ ContainerAnalysis analyzeAllDataContainer(std::string_view sourceFileName, ByteV
     }
 
     // 4-6. Blocks.
-    const std::string base = proposedBase(sourceFileName);
     auto preview = [&](std::int64_t offset, std::int64_t length) {
         const auto from = static_cast<std::size_t>(offset);
         const std::size_t available = from < size ? size - from : 0;
         const std::size_t count = std::min<std::size_t>({static_cast<std::size_t>(length), 64, available});
-        return formatHexBytes(bytes.subspan(std::min(from, size), count), count);
+        return HexPreview(bytes.subspan(std::min(from, size), count));
     };
-    auto makeBlock = [&](const std::string& type, std::int64_t offset, std::int64_t length, double confidence,
-                         const std::string& marker, const char* status) {
-        return ContainerBlock{
-            type,  offset, length, confidence, marker, preview(offset, length), proposedName(base, type, offset),
-            status};
+    auto makeBlock = [&](const SharedText& type, std::int64_t offset, std::int64_t length, double confidence,
+                         const SharedText& marker, const SharedText& status) {
+        return ContainerBlock{type, offset, length, confidence, marker, preview(offset, length), status};
     };
+    static const SharedText midiType("embedded-standard-midi");
+    static const SharedText sysexType("yamaha-sysex");
+    static const SharedText midiMarker("MThd");
+    static const SharedText embeddedMidiStatus(kStatusEmbeddedMidi);
+    static const SharedText sysexStatus(kStatusSysex);
+    static const SharedText sequenceStatus(kStatusSequence);
+    static const SharedText soundStatus(kStatusSound);
     auto markerBlockLength = [&](std::int64_t offset) {
         auto next = std::upper_bound(found.begin(), found.end(), offset + kMarkerBlockGap,
                                      [](std::int64_t value, const FoundMarker& m) { return value < m.offset; });
@@ -372,25 +357,25 @@ ContainerAnalysis analyzeAllDataContainer(std::string_view sourceFileName, ByteV
     std::vector<ContainerBlock> blocks;
     blocks.reserve(midiFiles.size() + frames.size() + kMaxSoundBlocks);
     for (const auto& [offset, length] : midiFiles) {
-        blocks.push_back(makeBlock("embedded-standard-midi", offset, static_cast<std::int64_t>(length), 0.95, "MThd",
-                                   kStatusEmbeddedMidi));
+        blocks.push_back(
+            makeBlock(midiType, offset, static_cast<std::int64_t>(length), 0.95, midiMarker, embeddedMidiStatus));
     }
     for (const auto& [offset, length] : frames) {
-        blocks.push_back(makeBlock("yamaha-sysex", offset, length, 0.85, "F0 43", kStatusSysex));
+        blocks.push_back(makeBlock(sysexType, offset, length, 0.85, sysexMarker, sysexStatus));
     }
     for (const auto& m : found) {
         if (m.spec == kSysexSpec || index.specs[m.spec].family != Family::Sequence) continue;
         const MarkerSpec& spec = index.specs[m.spec];
-        blocks.push_back(makeBlock(spec.blockType, m.offset, markerBlockLength(m.offset), spec.confidence, spec.text,
-                                   kStatusSequence));
+        blocks.push_back(makeBlock(spec.sharedBlockType, m.offset, markerBlockLength(m.offset), spec.confidence,
+                                   spec.sharedText, sequenceStatus));
     }
     std::size_t soundBlocks = 0;
     for (const auto& m : found) {
         if (soundBlocks == kMaxSoundBlocks) break;
         if (m.spec == kSysexSpec || index.specs[m.spec].family != Family::Sound) continue;
         const MarkerSpec& spec = index.specs[m.spec];
-        blocks.push_back(
-            makeBlock(spec.blockType, m.offset, markerBlockLength(m.offset), spec.confidence, spec.text, kStatusSound));
+        blocks.push_back(makeBlock(spec.sharedBlockType, m.offset, markerBlockLength(m.offset), spec.confidence,
+                                   spec.sharedText, soundStatus));
         ++soundBlocks;
     }
 
@@ -406,7 +391,7 @@ ContainerAnalysis analyzeAllDataContainer(std::string_view sourceFileName, ByteV
     keys.reserve(blocks.size());
     std::vector<bool> keep(blocks.size());
     for (std::size_t i = 0; i < blocks.size(); ++i) {
-        keep[i] = keys.emplace(blocks[i].type, blocks[i].offset, blocks[i].marker).second;
+        keep[i] = keys.emplace(blocks[i].type.str(), blocks[i].offset, blocks[i].marker.str()).second;
     }
     analysis.blocks.reserve(blocks.size());
     for (std::size_t i = 0; i < blocks.size(); ++i) {

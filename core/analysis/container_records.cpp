@@ -1,25 +1,66 @@
 #include "core/analysis/container_records.h"
 
+#include <algorithm>
+#include <cstdio>
+
 namespace halvorn {
+
+namespace {
+
+// The container's name without its extension, every run of other characters
+// than letters, digits, '.', '_' and '-' made one '_'.
+std::string proposedBase(std::string_view name) {
+    const std::size_t dot = name.rfind('.');
+    if (dot != std::string_view::npos) name = name.substr(0, dot);
+    std::string base;
+    bool inRun = false;
+    for (char c : name) {
+        const bool keep = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' ||
+                          c == '_' || c == '-';
+        if (keep) {
+            base.push_back(c);
+            inRun = false;
+        } else if (!inRun) {
+            base.push_back('_');
+            inRun = true;
+        }
+    }
+    return base.empty() ? "yamaha_block" : base;
+}
+
+std::string proposedName(const std::string& base, const std::string& type, std::int64_t offset) {
+    std::string typePart = type;
+    std::replace(typePart.begin(), typePart.end(), '-', '_');
+    const char* ext = type == "embedded-standard-midi" ? "mid" : type == "yamaha-sysex" ? "syx" : "raw";
+    char digits[32];
+    std::snprintf(digits, sizeof digits, "%08lld", static_cast<long long>(offset));
+    return base + "_" + typePart + "_offset_" + digits + "." + ext;
+}
+
+}  // namespace
+
+std::string extractedFileName(const ContainerAnalysis& analysis, const ContainerBlock& block) {
+    return proposedName(proposedBase(analysis.sourceFileName), block.type, block.offset);
+}
 
 Json toJson(const ContainerMarker& value) {
     Json j;
-    j["marker"] = value.marker;
+    j["marker"] = value.marker.str();
     j["offset"] = value.offset;
-    j["kind"] = value.kind;
+    j["kind"] = value.kind.str();
     return j;
 }
 
-Json toJson(const ContainerBlock& value) {
+Json toJson(const ContainerBlock& value, const std::string& extractedFileName) {
     Json j;
-    j["type"] = value.type;
+    j["type"] = value.type.str();
     j["offset"] = value.offset;
     j["length"] = value.length;
     j["confidence"] = value.confidence;
-    j["marker"] = value.marker;
-    j["rawPreview"] = value.rawPreview;
-    j["extractedFileName"] = value.extractedFileName;
-    j["status"] = value.status;
+    j["marker"] = value.marker.str();
+    j["rawPreview"] = value.rawPreview.text();
+    j["extractedFileName"] = extractedFileName;
+    j["status"] = value.status.str();
     return j;
 }
 
@@ -30,12 +71,15 @@ Json toJson(const ContainerAnalysis& value) {
     j["fileSize"] = value.fileSize;
     j["headerHex"] = value.headerHex;
     j["headerAscii"] = value.headerAscii;
-    j["printableStrings"] = value.printableStrings;
+    Json strings = Json::array();
+    for (const std::string_view text : value.printableStrings) strings.push_back(std::string(text));
+    j["printableStrings"] = std::move(strings);
     Json markers = Json::array();
     for (const auto& m : value.markers) markers.push_back(toJson(m));
     j["markers"] = std::move(markers);
     Json blocks = Json::array();
-    for (const auto& b : value.blocks) blocks.push_back(toJson(b));
+    const std::string base = proposedBase(value.sourceFileName);
+    for (const auto& b : value.blocks) blocks.push_back(toJson(b, proposedName(base, b.type, b.offset)));
     j["blocks"] = std::move(blocks);
     j["warnings"] = value.warnings;
     j["conversionStatus"] = value.conversionStatus;
@@ -61,20 +105,21 @@ void writeJson(JsonTextWriter& out, const ContainerAnalysis& value) {
     for (const auto& m : value.markers) {
         out.beginObject();
         out.key("marker");
-        out.value(m.marker);
+        out.value(m.marker.str());
         out.key("offset");
         out.value(m.offset);
         out.key("kind");
-        out.value(m.kind);
+        out.value(m.kind.str());
         out.endObject();
     }
     out.endArray();
     out.key("blocks");
     out.beginArray();
+    const std::string base = proposedBase(value.sourceFileName);
     for (const auto& b : value.blocks) {
         out.beginObject();
         out.key("type");
-        out.value(b.type);
+        out.value(b.type.str());
         out.key("offset");
         out.value(b.offset);
         out.key("length");
@@ -82,13 +127,13 @@ void writeJson(JsonTextWriter& out, const ContainerAnalysis& value) {
         out.key("confidence");
         out.value(b.confidence);
         out.key("marker");
-        out.value(b.marker);
+        out.value(b.marker.str());
         out.key("rawPreview");
-        out.value(b.rawPreview);
+        out.value(b.rawPreview.text());
         out.key("extractedFileName");
-        out.value(b.extractedFileName);
+        out.value(proposedName(base, b.type, b.offset));
         out.key("status");
-        out.value(b.status);
+        out.value(b.status.str());
         out.endObject();
     }
     out.endArray();

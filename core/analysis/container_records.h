@@ -8,26 +8,32 @@
 #include <string>
 #include <vector>
 
+#include "core/common/hex.h"
 #include "core/common/json.h"
 #include "core/common/json_text.h"
+#include "core/common/shared_text.h"
+#include "core/common/text_list.h"
 
 namespace halvorn {
 
+// A container can hold hundreds of markers and blocks, a disk hundreds of
+// containers: their texts from the analyser's fixed vocabulary are shared, the
+// preview is kept as bytes, and a block's extracted file name, which follows
+// from the container's name, is made when it is written (extractedFileName).
 struct ContainerMarker {
-    std::string marker;
+    SharedText marker;
     std::int64_t offset = 0;
-    std::string kind;  // "ascii" or "binary"
+    SharedText kind;  // "ascii" or "binary"
 };
 
 struct ContainerBlock {
-    std::string type;
+    SharedText type;
     std::int64_t offset = 0;
     std::int64_t length = 0;
     double confidence = 0.0;
-    std::string marker;
-    std::string rawPreview;
-    std::string extractedFileName;
-    std::string status;
+    SharedText marker;
+    HexPreview rawPreview;
+    SharedText status;
 };
 
 struct ContainerAnalysis {
@@ -36,7 +42,7 @@ struct ContainerAnalysis {
     std::int64_t fileSize = 0;
     std::string headerHex;
     std::string headerAscii;
-    std::vector<std::string> printableStrings;
+    TextList printableStrings;
     std::vector<ContainerMarker> markers;
     std::vector<ContainerBlock> blocks;
     std::vector<std::string> warnings;
@@ -82,8 +88,12 @@ private:
 };
 
 Json toJson(const ContainerMarker& value);
-Json toJson(const ContainerBlock& value);
+Json toJson(const ContainerBlock& value, const std::string& extractedFileName);
 Json toJson(const ContainerAnalysis& value);
+
+// The name a block's bytes take when extracted: the container's name made safe,
+// the block's type and its offset ("DEMO_ALL_yamaha_sysex_offset_00000040.syx").
+std::string extractedFileName(const ContainerAnalysis& analysis, const ContainerBlock& block);
 
 // The same text as dumping toJson, written straight out (keep the two in step).
 void writeJson(JsonTextWriter& out, const ContainerAnalysis& value);

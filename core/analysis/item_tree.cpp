@@ -140,10 +140,10 @@ std::vector<BrowserNode> containerItems(const ScannedFile& file, const std::shar
     bool anyPending = false;
     std::int64_t markerNumber = 0;
     for (const ContainerMarker& marker : analysis.markers) {
-        const MarkerItemRule* rule = markerItemRule(marker.marker);
+        const MarkerItemRule* rule = markerItemRule(marker.marker.str());
         if (rule == nullptr) continue;
-        BrowserNode item = baseItem("marker:" + key + ":" + std::to_string(marker.offset) + ":" + marker.marker + ":" +
-                                    std::to_string(markerNumber++));
+        BrowserNode item = baseItem("marker:" + key + ":" + std::to_string(marker.offset) + ":" + marker.marker.str() +
+                                    ":" + std::to_string(markerNumber++));
         item.name = rule->name;
         item.kind = rule->kind;
         item.marker = marker.marker;
@@ -161,8 +161,8 @@ std::vector<BrowserNode> containerItems(const ScannedFile& file, const std::shar
         const bool sysex = block.type == "yamaha-sysex";
         if (!sysex && block.type != "embedded-standard-midi") continue;
         const std::int64_t n = blockNumber++;
-        BrowserNode item =
-            baseItem("block:" + key + ":" + std::to_string(block.offset) + ":" + block.type + ":" + std::to_string(n));
+        BrowserNode item = baseItem("block:" + key + ":" + std::to_string(block.offset) + ":" + block.type.str() + ":" +
+                                    std::to_string(n));
         if (sysex) {
             item.name = "Yamaha SysEx Block " + zeroPadded3(n + 1);
             item.kind = "sysex";
@@ -180,6 +180,7 @@ std::vector<BrowserNode> containerItems(const ScannedFile& file, const std::shar
         item.length = block.length;
         item.confidence = decimalText(block.confidence);
         item.block = std::shared_ptr<const ContainerBlock>(shared, &block);
+        item.extractedFileName = extractedFileName(analysis, block);
         items.push_back(std::move(item));
     }
 

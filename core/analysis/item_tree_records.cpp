@@ -19,7 +19,7 @@ Json toJson(const BrowserNode& value) {
     j["confidence"] = value.confidence;
     j["depth"] = value.depth;
     if (value.file) j["file"] = toJson(*value.file);
-    if (value.block) j["block"] = toJson(*value.block);
+    if (value.block) j["block"] = toJson(*value.block, value.extractedFileName);
     if (value.kind == "container" || value.kind == "folder" || !value.children.empty()) {
         Json children = Json::array();
         for (const BrowserNode& child : value.children) children.push_back(toJson(child));

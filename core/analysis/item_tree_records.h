@@ -35,6 +35,7 @@ struct BrowserNode {
     // the same file record and keeps it alive.
     std::shared_ptr<const ScannedFile> file;      // top-level nodes only
     std::shared_ptr<const ContainerBlock> block;  // block items only
+    std::string extractedFileName;                // block items only: the name of the block's bytes
     // Containers and folders carry a list (a container's may be empty); a node
     // has children only when the list is non-empty.
     std::vector<BrowserNode> children;

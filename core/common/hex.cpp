@@ -18,4 +18,27 @@ std::string formatHexBytes(ByteView bytes, std::size_t count) {
     return text;
 }
 
+HexPreview::HexPreview(ByteView bytes) : count_(static_cast<std::uint8_t>(std::min(bytes.size(), kCapacity))) {
+    std::copy_n(bytes.begin(), count_, bytes_.begin());
+}
+
+std::optional<HexPreview> HexPreview::fromText(std::string_view text) {
+    auto digit = [](char c) -> int {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        return -1;
+    };
+    if (text.empty()) return HexPreview();
+    // "XX" and then " XX" per further byte.
+    if ((text.size() + 1) % 3 != 0 || (text.size() + 1) / 3 > kCapacity) return std::nullopt;
+    HexPreview preview;
+    for (std::size_t at = 0; at < text.size(); at += 3) {
+        const int high = digit(text[at]);
+        const int low = digit(text[at + 1]);
+        if (high < 0 || low < 0 || (at + 2 < text.size() && text[at + 2] != ' ')) return std::nullopt;
+        preview.bytes_[preview.count_++] = static_cast<std::uint8_t>(high << 4 | low);
+    }
+    return preview;
+}
+
 }  // namespace halvorn

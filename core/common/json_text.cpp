@@ -125,4 +125,10 @@ void JsonTextWriter::value(const std::vector<std::string>& texts) {
     endArray();
 }
 
+void JsonTextWriter::value(const TextList& texts) {
+    beginArray();
+    for (const std::string_view text : texts) value(text);
+    endArray();
+}
+
 }  // namespace halvorn

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/common/text_list.h"
+
 namespace halvorn {
 
 class JsonTextWriter {
@@ -33,6 +35,7 @@ public:
     void value(double number);
     void value(bool flag);
     void value(const std::vector<std::string>& texts);
+    void value(const TextList& texts);
     void null();
     // A value built as a tree, laid out at the writer's depth.
     void value(const nlohmann::ordered_json& tree);

@@ -91,7 +91,8 @@ ExportResult closePackage(ExportRequest& request, const ActionOutcome& outcome) 
     // and the closing files themselves before a result reports completion. A
     // failure here stops the action with no result.
     writer.makeDurable();
-    writer.writeRelative("reports/disk_report.txt", formatReportText(request.report));
+    writer.writeStreamed("reports/disk_report.txt",
+                         [&](const auto& append) { writeReportText(request.report, append); });
     writer.writeStreamed("reports/disk_report.json",
                          [&](const auto& append) { writeReportJson(request.report, append); });
     writer.writeRelative("logs/session_log.txt", packageSessionLogText(request.sessionLog, outcome.messages));

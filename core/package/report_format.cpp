@@ -1,6 +1,7 @@
 #include "core/package/report_format.h"
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 #include "core/analysis/item_tree.h"
@@ -11,7 +12,47 @@ namespace halvorn {
 
 namespace {
 
-using Lines = std::vector<std::string>;
+// The text report's lines, handed on as they come so a big source's report is
+// never held whole. No blank line may appear, whatever a file name, note or
+// warning holds: each line is split at its own line feeds and its empty pieces
+// dropped.
+class Lines {
+public:
+    explicit Lines(const std::function<void(std::string_view)>& sink) : sink_(sink) {}
+    Lines(const Lines&) = delete;
+    Lines& operator=(const Lines&) = delete;
+    ~Lines() { flush(); }
+
+    void push_back(std::string_view line) {
+        ++count_;
+        std::size_t start = 0;
+        while (start <= line.size()) {
+            const std::size_t end = std::min(line.find('\n', start), line.size());
+            if (end > start) {
+                if (started_) buffer_ += '\n';
+                buffer_.append(line, start, end - start);
+                started_ = true;
+            }
+            start = end + 1;
+        }
+        if (buffer_.size() >= kFlushAt) flush();
+    }
+    // Lines given so far, blank or not.
+    [[nodiscard]] std::size_t size() const { return count_; }
+
+    void flush() {
+        if (buffer_.empty()) return;
+        sink_(buffer_);
+        buffer_.clear();
+    }
+
+private:
+    static constexpr std::size_t kFlushAt = 1 << 16;
+    const std::function<void(std::string_view)>& sink_;
+    std::string buffer_;
+    std::size_t count_ = 0;
+    bool started_ = false;
+};
 
 std::string num(std::int64_t value) {
     return std::to_string(value);
@@ -202,8 +243,8 @@ void addContainerAnalysis(Lines& lines, const std::vector<ScannedFile>& files) {
         lines.push_back("  blocks: " + num(static_cast<std::int64_t>(a.blocks.size())));
         for (std::size_t i = 0; i < a.blocks.size() && i < kListedBlocks; ++i) {
             const auto& block = a.blocks[i];
-            lines.push_back("  - " + block.type + " offset=" + num(block.offset) + " length=" + num(block.length) +
-                            " marker=" + block.marker + " status=" + block.status);
+            lines.push_back("  - " + block.type.str() + " offset=" + num(block.offset) + " length=" +
+                            num(block.length) + " marker=" + block.marker.str() + " status=" + block.status.str());
         }
         for (const auto& warning : a.warnings) lines.push_back("  warning: " + warning);
     }
@@ -237,7 +278,8 @@ void addUnsupportedNotes(Lines& lines, const std::vector<ScannedFile>& files) {
 
 namespace {
 
-void appendContainerTreeLines(const std::vector<BrowserNode>& tree, Lines& lines) {
+template <class Output>
+void appendContainerTreeLines(const std::vector<BrowserNode>& tree, Output& lines) {
     for (const auto& node : tree) {
         if (node.kind != "container") continue;
         lines.push_back(node.name);
@@ -259,14 +301,20 @@ constexpr const char* kNoContainerTree = "No Yamaha All Data container tree avai
 }  // namespace
 
 std::vector<std::string> containerTreeLines(const std::vector<BrowserNode>& tree) {
-    Lines lines;
+    std::vector<std::string> lines;
     appendContainerTreeLines(tree, lines);
     if (lines.empty()) lines.push_back(kNoContainerTree);
     return lines;
 }
 
 std::string formatReportText(const DiskReport& report) {
-    Lines lines;
+    std::string text;
+    writeReportText(report, [&](std::string_view piece) { text += piece; });
+    return text;
+}
+
+void writeReportText(const DiskReport& report, const std::function<void(std::string_view)>& sink) {
+    Lines lines(sink);
     lines.push_back("Halvorn Report");
     lines.push_back("=====================");
     lines.push_back("Generated: " + report.generatedAt);
@@ -296,22 +344,7 @@ std::string formatReportText(const DiskReport& report) {
     if (report.warnings.empty()) lines.push_back("No warnings recorded.");
     addUnsupportedNotes(lines, report.files);
 
-    // No blank line may appear, whatever a file name, note or warning holds:
-    // entries are split at their own line feeds before empty lines are dropped.
-    // Written straight into the text, with no second list of lines.
-    std::string text;
-    for (const auto& line : lines) {
-        std::size_t start = 0;
-        while (start <= line.size()) {
-            const std::size_t end = std::min(line.find('\n', start), line.size());
-            if (end > start) {
-                if (!text.empty()) text += '\n';
-                text.append(line, start, end - start);
-            }
-            start = end + 1;
-        }
-    }
-    return text;
+    lines.flush();
 }
 
 std::string formatReportJson(const DiskReport& report) {

@@ -13,6 +13,10 @@ namespace halvorn {
 
 std::string formatReportText(const DiskReport& report);
 
+// The same text handed to `sink` piece by piece: the container lines of a big
+// source run to tens of megabytes.
+void writeReportText(const DiskReport& report, const std::function<void(std::string_view)>& sink);
+
 // Indented by two spaces, no final line feed; `source` is null without a source.
 std::string formatReportJson(const DiskReport& report);
 

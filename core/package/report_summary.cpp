@@ -27,6 +27,14 @@ bool isSequenceContainer(const ScannedFile& file) {
            hasBlockOfType(file, {"embedded-kseq", "possible-sequence"});
 }
 
+bool isVoiceBank(const ScannedFile& file) {
+    return file.detection.type == "voice-bank";
+}
+
+bool isVoiceSoundBlock(const ContainerBlock& block) {
+    return block.type == "voice-data" || block.type == "multi-data" || block.type == "system-setup";
+}
+
 }  // namespace
 
 bool hasNumberedExtension(const ScannedFile& file, char letter) {
@@ -47,17 +55,29 @@ std::int64_t readySysexCount(const ScannedFile& file) {
 std::vector<VoiceSoundCandidate> listVoiceSoundCandidates(const std::vector<ScannedFile>& files) {
     std::vector<VoiceSoundCandidate> candidates;
     for (const auto& file : files) {
-        if (file.detection.type == "voice-bank") {
+        if (isVoiceBank(file)) {
             candidates.push_back({file.path, file.detection.type, file.signature, std::nullopt, std::nullopt});
         }
         if (!file.containerAnalysis) continue;
         for (const auto& block : file.containerAnalysis->blocks) {
-            if (block.type == "voice-data" || block.type == "multi-data" || block.type == "system-setup") {
+            if (isVoiceSoundBlock(block)) {
                 candidates.push_back({file.path, block.type, block.marker, block.offset, block.length});
             }
         }
     }
     return candidates;
+}
+
+std::int64_t countVoiceSoundCandidates(const std::vector<ScannedFile>& files) {
+    std::int64_t count = 0;
+    for (const auto& file : files) {
+        if (isVoiceBank(file)) ++count;
+        if (file.containerAnalysis) {
+            count += std::count_if(file.containerAnalysis->blocks.begin(), file.containerAnalysis->blocks.end(),
+                                   isVoiceSoundBlock);
+        }
+    }
+    return count;
 }
 
 FileSummary summarizeFiles(const std::vector<ScannedFile>& files) {
@@ -73,7 +93,7 @@ FileSummary summarizeFiles(const std::vector<ScannedFile>& files) {
         s.embeddedMidiFiles += countBlocksOfType(file, "embedded-standard-midi");
         if (file.detection.type == "sequence" && hasNumberedExtension(file, 'K')) ++kxxFiles;
     }
-    s.voiceSoundCandidates = static_cast<std::int64_t>(listVoiceSoundCandidates(files).size());
+    s.voiceSoundCandidates = countVoiceSoundCandidates(files);
     s.canExportMidi = s.standardMidiFiles + s.embeddedMidiFiles + kxxFiles > 0;
     s.canExportSysex = s.sysexCandidates + s.voiceSoundCandidates > 0;
     s.canSaveRescuePackage = s.diskRead;
@@ -106,7 +126,7 @@ SysexExportSummary summarizeSysexExport(const std::vector<ScannedFile>& files, s
 SysexExportSummary summarizeSysexExport(const std::vector<ScannedFile>& files, const SysexExportFigures& figures) {
     std::int64_t ready = 0;
     for (const auto& file : files) ready += readySysexCount(file);
-    const auto candidates = static_cast<std::int64_t>(listVoiceSoundCandidates(files).size());
+    const auto candidates = countVoiceSoundCandidates(files);
 
     const std::int64_t exported = figures.exported.value_or(0);
     const std::int64_t embedded = figures.embeddedSysExExported.value_or(std::min(exported, ready));

@@ -26,6 +26,8 @@ bool isTNumberAllData(const ScannedFile& file);
 std::int64_t readySysexCount(const ScannedFile& file);
 
 std::vector<VoiceSoundCandidate> listVoiceSoundCandidates(const std::vector<ScannedFile>& files);
+// How many that list holds, without making it (a disk can hold tens of thousands).
+std::int64_t countVoiceSoundCandidates(const std::vector<ScannedFile>& files);
 
 FileSummary summarizeFiles(const std::vector<ScannedFile>& files);
 

@@ -90,7 +90,7 @@ ContainerAnalysis containerAnalysisFromJson(const Json& json) {
     analysis.fileSize = integer(json, "fileSize");
     analysis.headerHex = text(json, "headerHex");
     analysis.headerAscii = text(json, "headerAscii");
-    analysis.printableStrings = texts(json, "printableStrings");
+    for (const std::string& run : texts(json, "printableStrings")) analysis.printableStrings.push_back(run);
     analysis.markers = objects(json, "markers", [](const Json& item) {
         return ContainerMarker{text(item, "marker"), integer(item, "offset"), text(item, "kind")};
     });
@@ -101,8 +101,10 @@ ContainerAnalysis containerAnalysisFromJson(const Json& json) {
         block.length = integer(item, "length");
         block.confidence = number(item, "confidence");
         block.marker = text(item, "marker");
-        block.rawPreview = text(item, "rawPreview");
-        block.extractedFileName = text(item, "extractedFileName");
+        // Written by the main window from the bytes; a preview that is not
+        // in that form is left empty. The extracted file name follows from
+        // the container's name and is not read back.
+        block.rawPreview = HexPreview::fromText(text(item, "rawPreview")).value_or(HexPreview());
         block.status = text(item, "status");
         return block;
     });

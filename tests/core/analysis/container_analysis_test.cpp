@@ -82,10 +82,10 @@ TEST(ContainerAnalysis, DemoAllDataFile) {
                                                    {"embedded-kseq", 25, 21, 0.75, "KSEQ"},
                                                    {"embedded-kseq", 29, 17, 0.75, "KSEQ"},
                                                    {"embedded-kseq", 33, 16, 0.55, "SY1_SEQ"}}));
-    EXPECT_EQ(a.blocks[0].extractedFileName, "DEMO_ALL_yamaha_sysex_offset_00000040.syx");
+    EXPECT_EQ(extractedFileName(a, a.blocks[0]), "DEMO_ALL_yamaha_sysex_offset_00000040.syx");
     EXPECT_EQ(a.blocks[0].rawPreview, "F0 43 10 7E 00 F7");
     EXPECT_EQ(a.blocks[0].status, "Yamaha SysEx candidate extracted");
-    EXPECT_EQ(a.blocks[5].extractedFileName, "DEMO_ALL_embedded_kseq_offset_00000033.raw");
+    EXPECT_EQ(extractedFileName(a, a.blocks[5]), "DEMO_ALL_embedded_kseq_offset_00000033.raw");
     EXPECT_EQ(a.blocks[5].status, "sequence suspected, parser incomplete");
     // The last block reaches past the end of the file; its preview does not.
     EXPECT_EQ(a.blocks[5].rawPreview, "53 59 31 5F 53 45 51 F0 43 10 7E 00 F7");
@@ -228,7 +228,7 @@ TEST(ContainerAnalysis, EmbeddedMidiFiles) {
     EXPECT_EQ(both.conversionStatus, "embedded MIDI found");
     EXPECT_EQ(both.warnings, std::vector<std::string>{kPatternWarning});
     EXPECT_EQ(both.blocks.front().type, "embedded-standard-midi");
-    EXPECT_EQ(both.blocks.front().extractedFileName, "X_embedded_standard_midi_offset_00000004.mid");
+    EXPECT_EQ(extractedFileName(both, both.blocks.front()), "X_embedded_standard_midi_offset_00000004.mid");
     EXPECT_DOUBLE_EQ(both.blocks.front().confidence, 0.95);
 }
 
@@ -279,7 +279,8 @@ TEST(ContainerAnalysis, MarkerBlocksFamiliesAndLimits) {
     std::copy_n("KSEQ", 4, big.begin());
     const ContainerAnalysis clamped = analyzeAllDataContainer("B.T01", big);
     EXPECT_EQ(clamped.blocks[0].length, 65536);
-    EXPECT_EQ(clamped.blocks[0].rawPreview.size(), 64u * 3 - 1);
+    EXPECT_EQ(clamped.blocks[0].rawPreview.size(), 64u);
+    EXPECT_EQ(clamped.blocks[0].rawPreview.text().size(), 64u * 3 - 1);
     EXPECT_TRUE(analyzeAllDataContainer("B.T01", bytesOf("kseq song")).markers.empty());
 }
 
@@ -297,7 +298,7 @@ TEST(ContainerAnalysis, NamesTypesAndPrintableStrings) {
         const ContainerAnalysis a = analyzeAllDataContainer(name, bytes({0xF0, 0x43, 0x00, 0xF7}));
         EXPECT_EQ(a.containerType, type) << name;
         ASSERT_EQ(a.blocks.size(), 1u);
-        EXPECT_EQ(a.blocks[0].extractedFileName, proposed) << name;
+        EXPECT_EQ(extractedFileName(a, a.blocks[0]), proposed) << name;
     }
 
     Bytes text = concat(

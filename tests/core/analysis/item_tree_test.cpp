@@ -44,7 +44,7 @@ ScannedFile makeFile(const std::string& path, const Detection& detection, const 
 }
 
 ContainerBlock markerBlock(const std::string& marker, std::int64_t offset, std::int64_t length, double confidence) {
-    return {"embedded-kseq", offset, length, confidence, marker, "", "", "sequence suspected, parser incomplete"};
+    return {"embedded-kseq", offset, length, confidence, marker, {}, "sequence suspected, parser incomplete"};
 }
 
 // The mock disk's DEMO_ALL.T01: "SY80 ALL  SY80_SEQALLCOM-KSEQKSEQSY1_SEQ" then F0 43 10 7E 00 F7.
@@ -60,7 +60,7 @@ ScannedFile demoAll() {
                         {"KSEQ", 29, "ascii"},     {"SEQ", 30, "ascii"},         {"SY1_SEQ", 33, "ascii"},
                         {"SEQ", 37, "ascii"},      {"F0 43", 40, "binary"}};
     analysis.blocks = {
-        {"yamaha-sysex", 40, 6, 0.85, "F0 43", "F0 43 10 7E 00 F7", "DEMO_ALL_yamaha_sysex_offset_00000040.syx",
+        {"yamaha-sysex", 40, 6, 0.85, "F0 43", *HexPreview::fromText("F0 43 10 7E 00 F7"),
          "Yamaha SysEx candidate extracted"},
         markerBlock("SY80_SEQALL", 10, 19, 0.75),
         markerBlock("COM-KSEQ", 21, 19, 0.75),
@@ -178,7 +178,7 @@ TEST(ItemTree, DemoAllDataContainerOpensIntoThreeFolders) {
     EXPECT_EQ(frame.confidence, "0.85");
     EXPECT_EQ(frame.exportState, "sysex-ready");
     ASSERT_TRUE(frame.block);
-    EXPECT_EQ(frame.block->extractedFileName, "DEMO_ALL_yamaha_sysex_offset_00000040.syx");
+    EXPECT_EQ(frame.extractedFileName, "DEMO_ALL_yamaha_sysex_offset_00000040.syx");
 
     const BrowserNode& technical = container.children[2];
     EXPECT_THAT(idsOf(technical.children), ElementsAre("marker:mock-3:0:SY80 ALL:0", "raw-sequence:mock-3"));
@@ -308,10 +308,10 @@ TEST(ItemTree, ContainerItemsNumberingAndFolderOrder) {
                                             {"SYSTEM", 130, "ascii"},
                                             {"F0 43", 300, "binary"},
                                             {"F0 43", 200, "binary"}},
-                                           {{"embedded-standard-midi", 2, 40, 0.95, "MThd", "", "", ""},
-                                            {"yamaha-sysex", 300, 10, 0.85, "F0 43", "", "", ""},
-                                            {"yamaha-sysex", 200, 10, 0.85, "", "", "", ""},
-                                            {"voice-data", 100, 20, 0.45, "VOICE", "", "", ""}});
+                                           {{"embedded-standard-midi", 2, 40, 0.95, "MThd", {}, ""},
+                                            {"yamaha-sysex", 300, 10, 0.85, "F0 43", {}, ""},
+                                            {"yamaha-sysex", 200, 10, 0.85, "", {}, ""},
+                                            {"voice-data", 100, 20, 0.45, "VOICE", {}, ""}});
     const BrowserNode container = buildItemTree({file})[0];
     EXPECT_EQ(container.status, "Yamaha All Data container - opened / Sequence found / SysEx found");
     ASSERT_THAT(namesOf(container.children), ElementsAre("Songs / Sequences", "SysEx", "Voices / Sounds",

@@ -34,7 +34,8 @@ std::vector<ScannedFile> oddRecords() {
     analysis.printableStrings = {"", "SY80 ALL", "\x80"};
     analysis.markers = {{"SY80", 0, "ascii"}, {"\xf0", -1, "binary"}};
     for (const double confidence : {0.0, 1.0, 0.5, 0.1 + 0.2, 1e-7, 123456789.125, -2.5e300}) {
-        analysis.blocks.push_back({"yamaha-sysex", 9, 12, confidence, "F0 43", "F0 43 00", "x.syx", "ready"});
+        analysis.blocks.push_back(
+            {"yamaha-sysex", 9, 12, confidence, "F0 43", HexPreview(bytesOf("\xF0\x43")), "ready"});
     }
     odd.containerAnalysis = analysis;
     files.push_back(odd);
