@@ -8,7 +8,7 @@ namespace halvorn {
 namespace {
 
 TEST(HexPreview, KeepsBytesAndReadsOnlyItsOwnForm) {
-    const HexPreview preview(bytesOf("\xF0\x43\x10\x7E\x00\xF7"));
+    const HexPreview preview(Bytes{0xF0, 0x43, 0x10, 0x7E, 0x00, 0xF7});
     EXPECT_EQ(preview.text(), "F0 43 10 7E 00 F7");
     EXPECT_EQ(HexPreview::fromText(preview.text()), preview);
     EXPECT_EQ(HexPreview(Bytes(100, 0xAB)).size(), HexPreview::kCapacity);
@@ -17,7 +17,8 @@ TEST(HexPreview, KeepsBytesAndReadsOnlyItsOwnForm) {
     const std::string longest = HexPreview(Bytes(64, 0x5A)).text();
     EXPECT_EQ(HexPreview::fromText(longest)->size(), 64u);
     // Anything else is refused rather than guessed at.
-    for (const std::string bad : {"F", "F0 ", "f0 43", "F043", "F0-43", "G0", " F0", "F0  43", longest + " 5A"}) {
+    for (const std::string& bad :
+         std::vector<std::string>{"F", "F0 ", "f0 43", "F043", "F0-43", "G0", " F0", "F0  43", longest + " 5A"}) {
         EXPECT_FALSE(HexPreview::fromText(bad)) << bad;
     }
 }
