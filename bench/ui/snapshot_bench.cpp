@@ -128,12 +128,14 @@ int main(int argc, char** argv) {
     });
     ticker.start();
     // The first change loads the files; the others move the main window's selection.
+    // The main window shares its file list with the writer, as the application does.
+    const auto sharedFiles = std::make_shared<const std::vector<ScannedFile>>(files);
     const auto followStart = std::chrono::steady_clock::now();
     for (int change = 0; change < 6; ++change) {
         const int target = applied + 1;
         if (change > 0) snapshot.selectedId = model->tree[static_cast<std::size_t>(change) % model->tree.size()].id;
         const auto start = std::chrono::steady_clock::now();
-        writer.update(snapshot, files);
+        writer.update(snapshot, sharedFiles);
         const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
         longestUpdate = std::max(longestUpdate, took.count());
         while (applied < target) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);

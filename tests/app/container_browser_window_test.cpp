@@ -91,10 +91,10 @@ protected:
         QCoreApplication::processEvents();
     }
     [[nodiscard]] int rowCount() const { return browser->rows()->rowCount(); }
-    [[nodiscard]] QString rowId(int row) const { return browser->rows()->rows().at(row).value("id").toString(); }
+    [[nodiscard]] QString rowId(int row) const { return browser->rows()->rowAt(row).value("id").toString(); }
     [[nodiscard]] int firstContainerRow() const {
         for (int row = 0; row < rowCount(); ++row) {
-            if (browser->rows()->rows().at(row).value("hasChildren").toBool()) return row;
+            if (browser->rows()->rowAt(row).value("hasChildren").toBool()) return row;
         }
         return -1;
     }
@@ -162,7 +162,7 @@ TEST_F(ContainerBrowserWindowTest, StartsFromTheMainWindowsSelectionAndExpansion
     main->loadMockDisk();
     QString container;
     for (int row = 0; row < main->rowsModel()->rowCount() && container.isEmpty(); ++row) {
-        const QVariantMap& values = main->rowsModel()->rows().at(row);
+        const QVariantMap values = main->rowsModel()->rowAt(row);
         if (values.value("hasChildren").toBool()) container = values.value("id").toString();
     }
     ASSERT_FALSE(container.isEmpty());

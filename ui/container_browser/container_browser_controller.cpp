@@ -37,7 +37,6 @@ ContainerBrowserController::ContainerBrowserController(ContainerBrowserServices 
     : QObject(parent),
       services_(std::move(services)),
       model_(std::make_shared<BrowserWindowModel>()),
-      rows_(browserRowRoles()),
       categories_(categoryRoles()),
       chips_(chipRoles()) {
     if (services_.settings) {
@@ -65,7 +64,7 @@ void ContainerBrowserController::otherWindowChanged(const QString& key) {
 // What the window shows for one model and one state of its own choices.
 struct ContainerBrowserController::PreparedView {
     ViewState state;
-    QList<QVariantMap> rows;
+    BrowserRowSet rows;
     QList<QVariantMap> categories;
     QList<QVariantMap> chips;
     QVariantMap selection;
@@ -88,15 +87,18 @@ ContainerBrowserController::ViewState ContainerBrowserController::ownState() con
 }
 
 std::shared_ptr<ContainerBrowserController::PreparedView> ContainerBrowserController::prepare(
-    const BrowserWindowModel& model, ViewState state) {
+    const std::shared_ptr<const BrowserWindowModel>& model, ViewState state, const BrowserRowSet* previous) {
     auto view = std::make_shared<PreparedView>();
-    const std::set<std::string> expanded(state.expanded.begin(), state.expanded.end());
-    view->rows = toVariantRows(browserRows(model.tree, state.filter, expanded, state.selectedId));
-    view->categories = toVariantRows(categoryViews(model.counters, state.filter));
-    view->chips = toVariantRows(chipViews(model.counters));
-    const BrowserNode* selected = state.selectedId ? findNode(model.tree, *state.selectedId) : nullptr;
-    const std::shared_ptr<const ScannedFile> preview = previewFileFor(model.tree, selected);
-    view->selection = toVariant(selectionView(selected, preview.get(), TranslateUi(model.snapshot.language)));
+    // The rows share the model's tree and keep the model alive with it.
+    std::shared_ptr<const std::vector<BrowserNode>> tree(model, &model->tree);
+    view->rows =
+        browserRowSet(std::move(tree), state.filter,
+                      std::set<std::string>(state.expanded.begin(), state.expanded.end()), state.selectedId, previous);
+    view->categories = toVariantRows(categoryViews(model->counters, state.filter));
+    view->chips = toVariantRows(chipViews(model->counters));
+    const BrowserNode* selected = state.selectedId ? findNode(model->tree, *state.selectedId) : nullptr;
+    const std::shared_ptr<const ScannedFile> preview = previewFileFor(model->tree, selected);
+    view->selection = toVariant(selectionView(selected, preview.get(), TranslateUi(model->snapshot.language)));
     view->state = std::move(state);
     return view;
 }
@@ -116,7 +118,7 @@ void ContainerBrowserController::readSnapshot() {
     ViewState own = ownState();
     auto work = [read = std::move(read), language = std::move(language), own]() {
         std::shared_ptr<const BrowserWindowModel> model = buildBrowserWindowModel(read(), language);
-        std::shared_ptr<const PreparedView> view = prepare(*model, followed(own, model->snapshot));
+        std::shared_ptr<PreparedView> view = prepare(model, followed(own, model->snapshot));
         return std::make_pair(std::move(model), std::move(view));
     };
     if (!services_.runner) {
@@ -141,38 +143,41 @@ void ContainerBrowserController::readSnapshot() {
 }
 
 void ContainerBrowserController::apply(std::shared_ptr<const BrowserWindowModel> model, const ViewState& askedWith,
-                                       std::shared_ptr<const PreparedView> view) {
+                                       std::shared_ptr<PreparedView> view) {
     std::shared_ptr<const BrowserWindowModel> previous = std::exchange(model_, std::move(model));
-    if (ownState() == askedWith) {
-        show(*view);
-    } else {
+    if (ownState() != askedWith) {
         // The user chose something while the snapshot was read: build again from here.
-        show(*prepare(*model_, followed(ownState(), model_->snapshot)));
+        view = prepare(model_, followed(ownState(), model_->snapshot));
     }
+    BrowserRowSet replaced = show(*view);
     // Freeing a large source's model and rows takes long too: the worker does it.
     if (services_.runner) {
-        services_.runner->run([previous = std::move(previous), view = std::move(view)]() mutable {
-            previous.reset();
-            view.reset();
-        });
+        services_.runner->run(
+            [previous = std::move(previous), view = std::move(view), replaced = std::move(replaced)]() mutable {
+                previous.reset();
+                view.reset();
+                replaced = BrowserRowSet{};
+            });
     }
     emit snapshotChanged();
     emit viewChanged();
     emit snapshotApplied();
 }
 
-void ContainerBrowserController::show(const PreparedView& view) {
+BrowserRowSet ContainerBrowserController::show(PreparedView& view) {
     filter_ = view.state.filter;
     selectedId_ = view.state.selectedId;
     expanded_ = view.state.expanded;
-    rows_.setRows(view.rows);
+    BrowserRowSet replaced = rows_.show(std::move(view.rows));
     categories_.setRows(view.categories);
     chips_.setRows(view.chips);
     selection_ = view.selection;
+    return replaced;
 }
 
 void ContainerBrowserController::updateView() {
-    show(*prepare(*model_, ownState()));
+    // The model stays; at most a filtered copy of its tree is let go here.
+    (void)show(*prepare(model_, ownState(), &rows_.rowSet()));
 }
 
 QString ContainerBrowserController::sourceLine() const {

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "ui/main_window/list_models.h"
+#include "ui/panels/browser_rows_model.h"
 
 namespace halvorn {
 
@@ -86,7 +87,7 @@ public:
     [[nodiscard]] QString selectedId() const;
     [[nodiscard]] QStringList expandedIds() const;
     [[nodiscard]] QVariantMap selection() const { return selection_; }
-    [[nodiscard]] RecordListModel* rows() { return &rows_; }
+    [[nodiscard]] BrowserRowsModel* rows() { return &rows_; }
     [[nodiscard]] RecordListModel* categories() { return &categories_; }
     [[nodiscard]] RecordListModel* chips() { return &chips_; }
 
@@ -122,11 +123,15 @@ public:
 private:
     struct PreparedView;
     [[nodiscard]] ViewState ownState() const;
-    [[nodiscard]] static std::shared_ptr<PreparedView> prepare(const BrowserWindowModel& model, ViewState state);
+    // `previous`: the rows shown now, whose filtered tree may serve again.
+    [[nodiscard]] static std::shared_ptr<PreparedView> prepare(const std::shared_ptr<const BrowserWindowModel>& model,
+                                                               ViewState state,
+                                                               const BrowserRowSet* previous = nullptr);
     void readSnapshot();
     void apply(std::shared_ptr<const BrowserWindowModel> model, const ViewState& askedWith,
-               std::shared_ptr<const PreparedView> view);
-    void show(const PreparedView& view);
+               std::shared_ptr<PreparedView> view);
+    // Returns the rows it replaced.
+    [[nodiscard]] BrowserRowSet show(PreparedView& view);
     void updateView();
 
     ContainerBrowserServices services_;
@@ -137,7 +142,7 @@ private:
     std::optional<std::string> selectedId_;
     std::vector<std::string> expanded_;
     QVariantMap selection_;
-    RecordListModel rows_;
+    BrowserRowsModel rows_;
     RecordListModel categories_;
     RecordListModel chips_;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 #include <stdexcept>
+#include <utility>
 
 #include "core/analysis/item_tree.h"
 #include "core/common/iso_time.h"
@@ -19,13 +20,32 @@ namespace halvorn {
 BrowserState::~BrowserState() = default;
 
 BrowserState::BrowserState(MainWindowParts& parts)
-    : parts_(parts), rows_(browserRowRoles()), counters_(categoryRoles()), chips_(chipRoles()) {
+    : parts_(parts),
+      tree_(std::make_shared<const std::vector<BrowserNode>>()),
+      categories_(categoryCounters(*tree_)),
+      counters_(categoryRoles()),
+      chips_(chipRoles()) {
     updateRows();
+    updateCategories();
 }
 
-void BrowserState::setTree(std::vector<BrowserNode> tree) {
-    tree_ = std::move(tree);
+void BrowserState::setTree(std::shared_ptr<const std::vector<BrowserNode>> tree,
+                           std::vector<CategoryCounter> counters) {
+    if (!tree) tree = std::make_shared<const std::vector<BrowserNode>>();
+    std::shared_ptr<const std::vector<BrowserNode>> previous = std::exchange(tree_, std::move(tree));
+    categories_ = std::move(counters);
     updateRows();
+    updateCategories();
+    // The rows have let go of the old tree: this is its last holder.
+    dispose(std::move(previous));
+}
+
+void BrowserState::dispose(std::shared_ptr<const void> garbage) {
+    if (!garbage) return;
+    const MainWindowServices* services = parts_.services;
+    if (services && services->runner) {
+        services->runner->run([garbage = std::move(garbage)]() mutable { garbage.reset(); });
+    }
 }
 
 void BrowserState::resetForLoad() {
@@ -43,6 +63,7 @@ void BrowserState::setFilter(const std::string& key) {
     if (key == filter_) return;
     filter_ = key;
     updateRows();
+    updateCategories();
     emit changed();
 }
 
@@ -77,16 +98,22 @@ void BrowserState::setDetached(bool detached) {
 }
 
 void BrowserState::updateRows() {
-    const std::set<std::string> expanded(expanded_.begin(), expanded_.end());
-    rows_.setRows(toVariantRows(browserRows(tree_, filter_, expanded, selectedId_)));
-    const std::vector<CategoryCounter> counters = categoryCounters(tree_);
-    counters_.setRows(toVariantRows(categoryViews(counters, filter_)));
-    chips_.setRows(toVariantRows(chipViews(counters)));
+    std::set<std::string> expanded(expanded_.begin(), expanded_.end());
+    BrowserRowSet replaced =
+        rows_.show(browserRowSet(tree_, filter_, std::move(expanded), selectedId_, &rows_.rowSet()));
+    // A filtered copy of a large tree that is no longer shown.
+    if (replaced.shown != rows_.rowSet().shown && replaced.shown != replaced.tree) dispose(std::move(replaced.shown));
+}
+
+// The counters follow the tree and the filter only, never the selection or expansion.
+void BrowserState::updateCategories() {
+    counters_.setRows(toVariantRows(categoryViews(categories_, filter_)));
+    chips_.setRows(toVariantRows(chipViews(categories_)));
 }
 
 QVariantMap BrowserState::selection() const {
-    const BrowserNode* node = selectedId_ ? findNode(tree_, *selectedId_) : nullptr;
-    const std::shared_ptr<const ScannedFile> preview = previewFileFor(tree_, node);
+    const BrowserNode* node = selectedId_ ? findNode(*tree_, *selectedId_) : nullptr;
+    const std::shared_ptr<const ScannedFile> preview = previewFileFor(*tree_, node);
     return toVariant(selectionView(node, preview.get(), TranslateUi(parts_.preferences->language())));
 }
 
@@ -108,7 +135,7 @@ void BrowserState::writeSnapshot(bool force) {
         const MainWindowServices& services = *parts_.services;
         writer_ = std::make_unique<SnapshotWriter>(*services.settings, *services.clock, services.snapshotRunner);
     }
-    writer_->update(std::move(snapshot), source.files(), force);
+    writer_->update(std::move(snapshot), source.sharedFiles(), force);
 }
 
 void BrowserState::detach() {

@@ -16,6 +16,7 @@
 #include "ui/main_window/list_models.h"
 #include "ui/main_window/main_window_parts.h"
 #include "ui/main_window/snapshot_writer.h"
+#include "ui/panels/browser_rows_model.h"
 
 namespace halvorn {
 
@@ -31,17 +32,17 @@ public:
     // In the order the ids were expanded.
     [[nodiscard]] const std::vector<std::string>& expandedIds() const { return expanded_; }
     [[nodiscard]] bool detached() const { return detached_; }
-    [[nodiscard]] const std::vector<BrowserNode>& itemTree() const { return tree_; }
-    [[nodiscard]] RecordListModel* rows() { return &rows_; }
+    [[nodiscard]] const std::vector<BrowserNode>& itemTree() const { return *tree_; }
+    [[nodiscard]] BrowserRowsModel* rows() { return &rows_; }
     [[nodiscard]] RecordListModel* counters() { return &counters_; }
     [[nodiscard]] RecordListModel* chips() { return &chips_; }
     // The selection panel's rows and hex box for the selected node (looked up
     // in the whole tree) and its preview file, in the window's language.
     [[nodiscard]] QVariantMap selection() const;
 
-    // The tree of newly loaded files (built by the loader, off this thread
-    // for a real source); the rows follow.
-    void setTree(std::vector<BrowserNode> tree);
+    // The tree of newly loaded files and its category counters (built by the
+    // loader, off this thread for a real source); the rows follow.
+    void setTree(std::shared_ptr<const std::vector<BrowserNode>> tree, std::vector<CategoryCounter> counters);
     // A new load starts unfiltered with nothing selected or expanded.
     void resetForLoad();
     void setFilter(const std::string& key);
@@ -73,15 +74,19 @@ signals:
 private:
     void setDetached(bool detached);
     void updateRows();
+    void updateCategories();
+    // Lets a large structure die on the worker instead of this thread.
+    void dispose(std::shared_ptr<const void> garbage);
     void writeSnapshot(bool force);
 
     MainWindowParts& parts_;
-    std::vector<BrowserNode> tree_;
+    std::shared_ptr<const std::vector<BrowserNode>> tree_;
+    std::vector<CategoryCounter> categories_;
     std::string filter_ = "all";
     std::optional<std::string> selectedId_;
     std::vector<std::string> expanded_;
     bool detached_ = false;
-    RecordListModel rows_;
+    BrowserRowsModel rows_;
     RecordListModel counters_;
     RecordListModel chips_;
     std::unique_ptr<SnapshotWriter> writer_;

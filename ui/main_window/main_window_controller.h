@@ -173,7 +173,7 @@ public:
     [[nodiscard]] bool browserDetached() const { return browser_.detached(); }
     // A container browser snapshot is being written (it is written on a worker).
     [[nodiscard]] bool snapshotWriting() const;
-    [[nodiscard]] RecordListModel* rowsModel() { return browser_.rows(); }
+    [[nodiscard]] BrowserRowsModel* rowsModel() { return browser_.rows(); }
     [[nodiscard]] RecordListModel* countersModel() { return browser_.counters(); }
     [[nodiscard]] RecordListModel* chipsModel() { return browser_.chips(); }
     [[nodiscard]] QVariantMap browserSelection() const { return browser_.selection(); }

@@ -3,6 +3,7 @@
 #include <QMetaObject>
 #include <algorithm>
 #include <cctype>
+#include <utility>
 
 #include "core/package/report_format.h"
 #include "core/package/report_model.h"
@@ -36,6 +37,11 @@ std::string upper(std::string text) {
 
 PackageActions::PackageActions(MainWindowParts& parts) : parts_(parts) {}
 
+PackageActions::~PackageActions() {
+    // A paced delivery still timed would reach a dead object.
+    if (pacer_) pacer_->finish();
+}
+
 void PackageActions::post(std::function<void()> f) {
     QMetaObject::invokeMethod(this, std::move(f), Qt::QueuedConnection);
 }
@@ -66,14 +72,14 @@ void PackageActions::refuseWithoutSource(std::string_view message) {
     parts_.activity->flashCompletion("selectSourceFirst");
 }
 
-void PackageActions::startPackageAction(const std::string& action, const std::string& folder, DiskReport report,
+void PackageActions::startPackageAction(const std::string& action, const std::string& folder,
+                                        std::optional<BackupSection> section,
                                         std::function<void(const ProgressEvent&)> onProgress,
                                         std::function<void(std::shared_ptr<ExportResult>, const std::string&)> onDone) {
     const SourceSession& source = *parts_.source;
     auto args = std::make_shared<host::ExportPackageArgs>();
     args->action = action;
     args->parentDestination = folder;
-    args->sourceFiles = source.entries();
     if (action == kActionBackup) {
         args->mode = parts_.preferences->backupMode();
         if (source.descriptor() && source.descriptor()->kind == "image" && source.image()) {
@@ -92,21 +98,35 @@ void PackageActions::startPackageAction(const std::string& action, const std::st
         args->mode = kModeFile;
     }
     args->sessionLog = parts_.log->lines();
-    args->onProgress = [this, onProgress](const ProgressEvent& event) {
-        post([onProgress, event] { onProgress(event); });
+    if (pacer_) pacer_->finish();
+    auto pacer = std::make_shared<ProgressPacer>(*this, *parts_.services->scheduler, *parts_.services->clock,
+                                                 std::move(onProgress));
+    pacer_ = pacer;
+    args->onProgress = [pacer](const ProgressEvent& event) { pacer->report(event); };
+    // The lists and the report of a large source take long to copy and to
+    // make: the worker does both.
+    auto report = [descriptor = source.descriptor(), files = source.sharedFiles(), section = std::move(section),
+                   nowMs = parts_.services->clock->nowMs()] {
+        return mainWindowReport(descriptor, *files, section, timePoint(nowMs));
     };
-    auto sharedReport = std::make_shared<DiskReport>(std::move(report));
-    parts_.services->runner->run([this, args, sharedReport, onDone] {
-        auto result = std::make_shared<ExportResult>();
-        std::string error;
-        try {
-            *result = host::exportPackage(*args, *sharedReport);
-        } catch (const std::exception& e) {
-            error = e.what();
-            if (error.empty()) error = "Export failed.";
-        }
-        post([onDone, result, error] { onDone(result, error); });
-    });
+    parts_.services->runner->run(
+        [this, args, entries = source.sharedEntries(), report = std::move(report), onDone, pacer] {
+            auto result = std::make_shared<ExportResult>();
+            std::string error;
+            try {
+                args->sourceFiles = *entries;
+                DiskReport diskReport = report();
+                *result = host::exportPackage(std::move(*args), diskReport);
+            } catch (const std::exception& e) {
+                error = e.what();
+                if (error.empty()) error = "Export failed.";
+            }
+            post([onDone, result, error, pacer] {
+                // The result tells where the action ended: a progress report still waiting is older.
+                pacer->finish();
+                onDone(result, error);
+            });
+        });
 }
 
 // --- back-up ------------------------------------------------------------------------
@@ -136,10 +156,8 @@ void PackageActions::backUp() {
     const RawImageOutcome raw = rawImageOutcome(mode);
     section.rawImage = RawImageSection{raw.status, raw.reason.empty() ? std::nullopt : std::optional(raw.reason)};
     section.exports = ExportsSection{0, 0, 0};
-    DiskReport report =
-        mainWindowReport(source.descriptor(), source.files(), section, timePoint(parts_.services->clock->nowMs()));
     startPackageAction(
-        kActionBackup, *folder, std::move(report),
+        kActionBackup, *folder, std::move(section),
         [this, token](const ProgressEvent& event) {
             if (parts_.activity->activity().token != token) return;
             parts_.display->setPanelProgress({event.phase, event.completed, event.total, event.message});
@@ -277,10 +295,8 @@ void PackageActions::runExport(const std::string& folder, const std::string& kin
     const bool midi = kind == "midi";
     const ActivityToken token = parts_.activity->startActivity(midi ? "decodingKxx" : "exportingSysex", 0,
                                                                static_cast<std::int64_t>(source.entries().size()));
-    DiskReport report =
-        mainWindowReport(source.descriptor(), source.files(), lastBackup_, timePoint(parts_.services->clock->nowMs()));
     startPackageAction(
-        midi ? kActionMidi : kActionVoiceSysex, folder, std::move(report),
+        midi ? kActionMidi : kActionVoiceSysex, folder, lastBackup_,
         [this, token, midi](const ProgressEvent& event) {
             if (parts_.activity->activity().token != token) return;
             parts_.display->setPanelProgress({event.phase, event.completed, event.total, event.message});

@@ -13,6 +13,7 @@
 #include "core/package/export_records.h"
 #include "core/package/report_records.h"
 #include "ui/main_window/main_window_parts.h"
+#include "ui/main_window/progress_pacer.h"
 #include "ui/main_window/progress_state.h"
 
 namespace halvorn {
@@ -22,6 +23,7 @@ class PackageActions : public QObject {
 
 public:
     explicit PackageActions(MainWindowParts& parts);
+    ~PackageActions() override;
 
     [[nodiscard]] const std::optional<std::string>& packageName() const { return packageName_; }
     [[nodiscard]] const std::optional<std::string>& packagePath() const { return packagePath_; }
@@ -51,9 +53,11 @@ signals:
 
 private:
     void setCurrentPackage(std::optional<std::string> name, std::optional<std::string> path);
-    // Runs the host's export action for `action` on the worker: progress reaches
-    // onProgress, the result or the failure text reaches onDone, both on this thread.
-    void startPackageAction(const std::string& action, const std::string& folder, DiskReport report,
+    // Runs the host's export action for `action` on the worker, with the disk
+    // report of the source as it is now with `section` (made there too: it
+    // reads every file): progress reaches onProgress paced to the frame, the result
+    // or the failure text reaches onDone, both on this thread.
+    void startPackageAction(const std::string& action, const std::string& folder, std::optional<BackupSection> section,
                             std::function<void(const ProgressEvent&)> onProgress,
                             std::function<void(std::shared_ptr<ExportResult>, const std::string&)> onDone);
     void runExport(const std::string& folder, const std::string& kind);
@@ -70,6 +74,7 @@ private:
     int sessionIndex_ = 1;
     std::string rawImageStatus_ = "not-available";
     std::optional<BackupSection> lastBackup_;
+    std::shared_ptr<ProgressPacer> pacer_;  // the running action's
 };
 
 }  // namespace halvorn

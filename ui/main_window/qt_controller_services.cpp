@@ -5,6 +5,13 @@
 #include <QGuiApplication>
 #include <QMediaDevices>
 #include <QSoundEffect>
+#include <QThread>
+#include <cerrno>
+
+#if defined(__linux__)
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
 
 namespace halvorn {
 
@@ -39,8 +46,33 @@ ThreadPoolRunner::~ThreadPoolRunner() {
     pool_.waitForDone();
 }
 
+namespace {
+
+// Once per pool thread. Linux ignores thread priorities under its default
+// policy, so there the thread's own nice value is raised instead; a refusal
+// leaves the thread as it was.
+void lowerThisThreadsPriority() {
+    thread_local bool lowered = false;
+    if (lowered) return;
+    lowered = true;
+#if defined(__linux__)
+    constexpr int kWorkerNice = 5;
+    const auto self = static_cast<id_t>(gettid());
+    errno = 0;
+    const int current = getpriority(PRIO_PROCESS, self);
+    if (errno == 0 && current < kWorkerNice) (void)setpriority(PRIO_PROCESS, self, kWorkerNice);
+#else
+    QThread::currentThread()->setPriority(QThread::LowPriority);
+#endif
+}
+
+}  // namespace
+
 void ThreadPoolRunner::run(std::function<void()> work) {
-    pool_.start(std::move(work));
+    pool_.start([work = std::move(work)] {
+        lowerThisThreadsPriority();
+        work();
+    });
 }
 
 void ThreadPoolRunner::waitForDone() {

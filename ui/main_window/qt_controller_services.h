@@ -31,7 +31,10 @@ private:
 };
 
 // A small pool of its own (two threads: the machine has two cores), so source
-// reads and exports never queue behind other users of the global pool.
+// reads and exports never queue behind other users of the global pool. Its
+// threads run at a lower scheduling priority than the interface thread: with
+// both cores reading and copying, the windows still get the processor the
+// moment they have something to draw.
 class ThreadPoolRunner final : public WorkRunner {
 public:
     ThreadPoolRunner();

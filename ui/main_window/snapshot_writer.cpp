@@ -1,6 +1,7 @@
 #include "ui/main_window/snapshot_writer.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "core/common/iso_time.h"
 #include "ui/main_window/controller_services.h"
@@ -31,15 +32,23 @@ SnapshotWriter::~SnapshotWriter() {
 }
 
 void SnapshotWriter::update(ContainerBrowserSnapshot snapshot, const std::vector<ScannedFile>& files, bool force) {
+    update(std::move(snapshot), std::make_shared<const std::vector<ScannedFile>>(files), force);
+}
+
+void SnapshotWriter::update(ContainerBrowserSnapshot snapshot, std::shared_ptr<const std::vector<ScannedFile>> files,
+                            bool force) {
+    if (!files) files = std::make_shared<const std::vector<ScannedFile>>();
     snapshot.files.clear();
     snapshot.savedAt.clear();
     // The time of writing is left out of the comparison: only the fields count.
     std::string head = dumpJsonCompact(toJson(snapshot));
-    const bool filesChanged = !sameFiles(files, *files_);
+    const bool filesChanged = files != files_ && !sameFiles(*files, *files_);
     if (!force && !filesChanged && head == lastHead_) return;
     if (filesChanged) {
-        files_ = std::make_shared<const std::vector<ScannedFile>>(files);
+        std::shared_ptr<const std::vector<ScannedFile>> previous = std::exchange(files_, std::move(files));
         filesText_ = nullptr;
+        // The previous list of a large source takes long to free.
+        if (runner_) runner_->run([previous = std::move(previous)]() mutable { previous.reset(); });
     }
     lastHead_ = std::move(head);
     snapshot.savedAt = isoUtcFromMillis(clock_.nowMs());

@@ -32,6 +32,9 @@ public:
 
     // Writes `snapshot` (its own files ignored) with `files` when a field or the
     // file list changed since the last write, or always when `force`.
+    // The list is shared, not copied: a large source's list takes long to copy.
+    void update(ContainerBrowserSnapshot snapshot, std::shared_ptr<const std::vector<ScannedFile>> files,
+                bool force = false);
     void update(ContainerBrowserSnapshot snapshot, const std::vector<ScannedFile>& files, bool force = false);
     [[nodiscard]] bool writing() const { return writing_; }
 

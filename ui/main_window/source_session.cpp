@@ -29,32 +29,39 @@ std::int64_t toMillis(fs::file_time_type time) {
 }
 }  // namespace
 
-SourceSession::SourceSession(MainWindowParts& parts) : parts_(parts) {}
-
-int SourceSession::unsupportedCount() const {
-    return static_cast<int>(
-        std::count_if(files_.begin(), files_.end(), [](const ScannedFile& f) { return f.detection.unsupported; }));
+SourceFacts sourceFacts(const std::vector<ScannedFile>& files) {
+    SourceFacts facts;
+    facts.tree = std::make_shared<const std::vector<BrowserNode>>(buildItemTree(files));
+    facts.categories = categoryCounters(*facts.tree);
+    facts.fileSummary = summarizeFiles(files);
+    facts.sysexSummary = summarizeSysexExport(files);
+    const auto count = [&files](auto&& test) {
+        return static_cast<int>(std::count_if(files.begin(), files.end(), test));
+    };
+    facts.voiceBankFiles = count(isVoiceBankRouteFile);
+    facts.unsupported = count([](const ScannedFile& f) { return f.detection.unsupported; });
+    facts.kxx = count(isKxxFile);
+    facts.sequenceLike = count(isSequenceLike);
+    return facts;
 }
 
-int SourceSession::kxxCount() const {
-    return static_cast<int>(std::count_if(files_.begin(), files_.end(), isKxxFile));
-}
-
-int SourceSession::sequenceLikeCount() const {
-    return static_cast<int>(std::count_if(files_.begin(), files_.end(), isSequenceLike));
-}
+SourceSession::SourceSession(MainWindowParts& parts) : parts_(parts), facts_(sourceFacts({})) {}
 
 void SourceSession::setSource(std::optional<SourceDescriptor> source, std::vector<ScannedFile> files,
-                              std::vector<SourceEntry> entries, std::vector<BrowserNode> tree) {
+                              std::vector<SourceEntry> entries, SourceFacts facts) {
     source_ = std::move(source);
-    files_ = std::move(files);
-    entries_ = std::move(entries);
-    fileSummary_ = summarizeFiles(files_);
-    sysexSummary_ = summarizeSysexExport(files_);
-    voiceBankFiles_ = static_cast<int>(std::count_if(files_.begin(), files_.end(), isVoiceBankRouteFile));
-    parts_.browser->setTree(std::move(tree));
+    // The old lists of a large source take long to free: they die on the worker.
+    auto previous = std::make_shared<std::pair<decltype(files_), decltype(entries_)>>(
+        std::exchange(files_, std::make_shared<const std::vector<ScannedFile>>(std::move(files))),
+        std::exchange(entries_, std::make_shared<const std::vector<SourceEntry>>(std::move(entries))));
+    parts_.browser->setTree(facts.tree, std::move(facts.categories));
+    facts.tree.reset();
+    facts_ = std::move(facts);
     emit changed();
     parts_.browser->writeSnapshotIfChanged();
+    if (!previous->first->empty() || !previous->second->empty()) {
+        parts_.services->runner->run([previous = std::move(previous)]() mutable { previous.reset(); });
+    }
 }
 
 // --- loading ----------------------------------------------------------------------
@@ -69,7 +76,7 @@ SourceSession::LoadTicket SourceSession::beginLoad(SourceDescriptor descriptor, 
     imageFileSystemFiles_.reset();
     parts_.package->resetForLoad();
     parts_.browser->resetForLoad();
-    setSource(std::move(descriptor), {}, {}, {});
+    setSource(std::move(descriptor), {}, {}, sourceFacts({}));
     parts_.display->setPanelProgress({"scan", 0, 0, panelMessage});
     parts_.display->setLcdStatus("scanningFiles");
     const ActivityToken token = parts_.activity->startActivity(isRefresh ? "refreshingSource" : "readingSource",
@@ -80,10 +87,10 @@ SourceSession::LoadTicket SourceSession::beginLoad(SourceDescriptor descriptor, 
 void SourceSession::applyLoadedList(ReadList list) {
     std::optional<std::string> first;
     if (!list.read.files.empty()) first = nodeIdForFile(list.read.files.front());
-    setSource(source_, std::move(list.read.files), std::move(list.read.entries), std::move(list.tree));
+    setSource(source_, std::move(list.read.files), std::move(list.read.entries), std::move(list.facts));
     parts_.browser->setSelection(std::move(first), {});
     OutputFolder& output = *parts_.output;
-    parts_.display->setLcdStatus(lcdStatusAfterLoad(files_, output.hasFolder()));
+    parts_.display->setLcdStatus(lcdStatusAfterLoad(files(), output.hasFolder()));
     if (!output.hasFolder()) output.setPromptOpen(true);
 }
 
@@ -138,7 +145,7 @@ void SourceSession::readInBackground(LoadTicket ticket, std::function<ReadSource
     inBackground<ReadList>(
         [read = std::move(read)] {
             ReadList list{read(), {}};
-            list.tree = buildItemTree(list.read.files);
+            list.facts = sourceFacts(list.read.files);
             return list;
         },
         [this, ticket, finish](auto result, const std::string& error) {
@@ -161,14 +168,14 @@ void SourceSession::finishLoadedList(LoadTicket ticket, ReadList list, LoadLogLi
     const std::string& language = parts_.preferences->language();
     SessionLog& log = *parts_.log;
     if (lines.selection) log.append(sourceSelectedMessage(language, *source_));
-    log.append(filesDiscoveredMessage(language, files_.size()));
-    log.appendAll(fileClassificationMessages(language, files_));
-    if (lines.summary) log.appendAll(scanSummaryMessages(language, files_));
-    for (const auto& file : files_) {
+    log.append(filesDiscoveredMessage(language, files().size()));
+    log.appendAll(fileClassificationMessages(language, files()));
+    if (lines.summary) log.appendAll(scanSummaryMessages(language, files()));
+    for (const auto& file : files()) {
         if (file.damage) log.append(file.path + ": " + *file.damage);
     }
     logUnreadable(unreadable);
-    const auto n = static_cast<std::int64_t>(files_.size());
+    const auto n = static_cast<std::int64_t>(files().size());
     parts_.activity->completeActivity(ticket.token, "sourceReady", {.current = n, .total = n});
 }
 
@@ -253,7 +260,7 @@ void SourceSession::loadImageContentsSource(HandedOverFile image, bool isRefresh
     inBackground<ContentsRead>(
         [image, recursive] {
             ContentsRead read{readImageContentsSource(image.file, ReadOptions{.recursive = recursive}), {}};
-            read.tree = buildItemTree(read.contents.source.files);
+            read.facts = sourceFacts(read.contents.source.files);
             return read;
         },
         [this, ticket, image](auto read, const std::string& error) {
@@ -278,7 +285,7 @@ void SourceSession::finishImageContentsLoad(LoadTicket ticket, HandedOverFile im
     }
     source_ = contents->source.descriptor;
     containingImage_ = std::move(contents->image);
-    finishLoadedList(ticket, ReadList{std::move(contents->source), std::move(read->tree)},
+    finishLoadedList(ticket, ReadList{std::move(contents->source), std::move(read->facts)},
                      {.selection = true, .summary = true});
 }
 
@@ -289,16 +296,16 @@ void SourceSession::loadMockSource(bool isRefresh) {
     ReadList mock;
     mock.read.entries = makeMockEntries(list);
     mock.read.files = std::move(list);
-    mock.tree = buildItemTree(mock.read.files);  // seven files: no need for the worker
+    mock.facts = sourceFacts(mock.read.files);  // seven files: no need for the worker
     applyLoadedList(std::move(mock));
     parts_.display->setPanelProgress(
         {"idle", 0, kMockScanSteps, "Mock disk ready. Click SCAN DISK to test the meter."});
     const std::string& language = parts_.preferences->language();
     SessionLog& log = *parts_.log;
     log.append(sourceSelectedMessage(language, *source_));
-    log.append(filesDiscoveredMessage(language, files_.size()));
-    log.appendAll(fileClassificationMessages(language, files_));
-    const auto n = static_cast<std::int64_t>(files_.size());
+    log.append(filesDiscoveredMessage(language, files().size()));
+    log.appendAll(fileClassificationMessages(language, files()));
+    const auto n = static_cast<std::int64_t>(files().size());
     parts_.activity->completeActivity(ticket.token, "sourceReady", {.current = n, .total = n});
 }
 
@@ -326,7 +333,7 @@ void SourceSession::refresh() {
         // Only what the previous load kept is read again: the refresh never
         // brings back files that were filtered out.
         std::vector<HandedOverFile> handles;
-        for (const auto& entry : entries_) {
+        for (const auto& entry : entries()) {
             if (!entry.file) continue;
             HandedOverFile handed;
             handed.relativePath = entry.scanned.path;
@@ -360,17 +367,17 @@ void SourceSession::scan() {
         return;
     }
     const std::string& language = parts_.preferences->language();
-    const auto n = static_cast<std::int64_t>(files_.size());
+    const auto n = static_cast<std::int64_t>(files().size());
     log.appendKey("log.scanStarted");
     log.appendKey("log.scanningFiles", {{"count", n}});
     const ActivityToken token = parts_.activity->startActivity("scanningDisk", 0, n);
     display.setLcdStatus("scanningFiles");
     display.setPanelProgress({"scan", 0, n, parts_.preferences->text("log.scanningFiles", {{"count", n}})});
-    log.appendAll(fileClassificationMessages(language, files_));
-    log.appendAll(scanSummaryMessages(language, files_));
+    log.appendAll(fileClassificationMessages(language, files()));
+    log.appendAll(scanSummaryMessages(language, files()));
     display.setPanelProgress({"complete", n, n, "Scan complete."});
     display.setLcdStatus(unsupportedCount() > 0 ? "unsupportedFormat"
-                                                : lcdStatusAfterLoad(files_, parts_.output->hasFolder()));
+                                                : lcdStatusAfterLoad(files(), parts_.output->hasFolder()));
     parts_.activity->completeActivity(token, "scanComplete", {.current = n, .total = n});
 }
 
@@ -400,7 +407,7 @@ void SourceSession::mockScanTick() {
     stopMockScan();
     parts_.display->setLcdStatus(parts_.output->hasFolder() ? "sourceSelected" : "chooseSaveLocation");
     parts_.activity->completeActivity(mockToken_, "scanComplete", {.current = kMockScanSteps, .total = kMockScanSteps});
-    parts_.log->append("Mock scan complete: " + std::to_string(files_.size()) +
+    parts_.log->append("Mock scan complete: " + std::to_string(files().size()) +
                        " synthetic files classified. Progress meter reached 100%.");
 }
 

@@ -24,6 +24,21 @@
 namespace halvorn {
 
 inline constexpr int kMockScanSteps = 48;
+
+// What follows from a file list alone: the item tree with its category
+// counters, and the summaries and counts the panels show. Worked out once per
+// load, with the read: for a large source it takes far longer than a frame.
+struct SourceFacts {
+    std::shared_ptr<const std::vector<BrowserNode>> tree = std::make_shared<const std::vector<BrowserNode>>();
+    std::vector<CategoryCounter> categories;
+    FileSummary fileSummary;
+    SysexExportSummary sysexSummary;
+    int voiceBankFiles = 0;
+    int unsupported = 0;
+    int kxx = 0;
+    int sequenceLike = 0;
+};
+[[nodiscard]] SourceFacts sourceFacts(const std::vector<ScannedFile>& files);
 inline constexpr std::chrono::milliseconds kMockScanInterval{125};
 
 class SourceSession : public QObject {
@@ -34,8 +49,11 @@ public:
 
     [[nodiscard]] bool hasSource() const { return source_.has_value(); }
     [[nodiscard]] const std::optional<SourceDescriptor>& descriptor() const { return source_; }
-    [[nodiscard]] const std::vector<ScannedFile>& files() const { return files_; }
-    [[nodiscard]] const std::vector<SourceEntry>& entries() const { return entries_; }
+    [[nodiscard]] const std::vector<ScannedFile>& files() const { return *files_; }
+    [[nodiscard]] const std::vector<SourceEntry>& entries() const { return *entries_; }
+    // The same lists, shared with work that outlives this call (the worker).
+    [[nodiscard]] std::shared_ptr<const std::vector<ScannedFile>> sharedFiles() const { return files_; }
+    [[nodiscard]] std::shared_ptr<const std::vector<SourceEntry>> sharedEntries() const { return entries_; }
     // The image file of an image source, kept for a refresh and for the raw image of a back-up.
     [[nodiscard]] const std::optional<HandedOverFile>& image() const { return image_; }
     // The image a source of the files inside an image reads from, scanned
@@ -44,14 +62,14 @@ public:
     // A loaded image whose MS-DOS file system can be opened as the source.
     [[nodiscard]] bool canOpenImageContents() const { return imageFileSystemFiles_.has_value(); }
     [[nodiscard]] int generation() const { return generation_; }
-    [[nodiscard]] bool canUseSource() const { return source_ && !files_.empty(); }
-    [[nodiscard]] const FileSummary& fileSummary() const { return fileSummary_; }
-    [[nodiscard]] const SysexExportSummary& sysexSummary() const { return sysexSummary_; }
-    [[nodiscard]] bool canRunSysexExport() const { return sysexSummary_.canExport || voiceBankFiles_ > 0; }
-    [[nodiscard]] int voiceBankFiles() const { return voiceBankFiles_; }
-    [[nodiscard]] int unsupportedCount() const;
-    [[nodiscard]] int kxxCount() const;
-    [[nodiscard]] int sequenceLikeCount() const;
+    [[nodiscard]] bool canUseSource() const { return source_ && !files_->empty(); }
+    [[nodiscard]] const FileSummary& fileSummary() const { return facts_.fileSummary; }
+    [[nodiscard]] const SysexExportSummary& sysexSummary() const { return facts_.sysexSummary; }
+    [[nodiscard]] bool canRunSysexExport() const { return facts_.sysexSummary.canExport || facts_.voiceBankFiles > 0; }
+    [[nodiscard]] int voiceBankFiles() const { return facts_.voiceBankFiles; }
+    [[nodiscard]] int unsupportedCount() const { return facts_.unsupported; }
+    [[nodiscard]] int kxxCount() const { return facts_.kxx; }
+    [[nodiscard]] int sequenceLikeCount() const { return facts_.sequenceLike; }
 
     // The folder and image pickers hand over a path; a folder is listed here
     // (names and sizes only) and read on the worker.
@@ -77,18 +95,17 @@ private:
         int generation = 0;
         ActivityToken token = 0;
     };
-    // A read list with the item tree built from it, both on the worker: a
-    // big source's tree takes far longer than a frame.
+    // A read list with what follows from it, both made on the worker.
     struct ReadList {
         ReadSourceResult read;
-        std::vector<BrowserNode> tree;
+        SourceFacts facts;
     };
     using LoadFinisher = void (SourceSession::*)(LoadTicket, std::shared_ptr<ReadList>, const std::string&);
 
     LoadTicket beginLoad(SourceDescriptor descriptor, const std::string& panelMessage, bool isRefresh);
     [[nodiscard]] bool isCurrentLoad(int generation) const { return generation == generation_; }
     void setSource(std::optional<SourceDescriptor> source, std::vector<ScannedFile> files,
-                   std::vector<SourceEntry> entries, std::vector<BrowserNode> tree);
+                   std::vector<SourceEntry> entries, SourceFacts facts);
     void applyLoadedList(ReadList list);
     // Runs work on the worker and hands its result, or its failure text, to
     // finish on this object's thread.
@@ -114,7 +131,7 @@ private:
     void loadImageContentsSource(HandedOverFile image, bool isRefresh);
     struct ContentsRead {
         ImageContentsResult contents;
-        std::vector<BrowserNode> tree;
+        SourceFacts facts;
     };
     void finishImageContentsLoad(LoadTicket ticket, HandedOverFile image, std::shared_ptr<ContentsRead> read,
                                  const std::string& error);
@@ -131,8 +148,8 @@ private:
 
     MainWindowParts& parts_;
     std::optional<SourceDescriptor> source_;
-    std::vector<ScannedFile> files_;
-    std::vector<SourceEntry> entries_;
+    std::shared_ptr<const std::vector<ScannedFile>> files_ = std::make_shared<const std::vector<ScannedFile>>();
+    std::shared_ptr<const std::vector<SourceEntry>> entries_ = std::make_shared<const std::vector<SourceEntry>>();
     std::optional<HandedOverFile> image_;
     std::optional<SourceEntry> containingImage_;
     // Files in the loaded image's file system, once the worker has found one.
@@ -142,10 +159,8 @@ private:
     int mockStep_ = 0;
     ActivityToken mockToken_ = 0;
 
-    // Derived from files_, recomputed when they change.
-    FileSummary fileSummary_;
-    SysexExportSummary sysexSummary_;
-    int voiceBankFiles_ = 0;
+    // Derived from files_, replaced with them.
+    SourceFacts facts_;
 };
 
 }  // namespace halvorn

@@ -20,8 +20,41 @@ bool hasKxxExtension(const ScannedFile& file) {
            std::isdigit(static_cast<unsigned char>(ext[2]));
 }
 
-BrowserRowView rowView(const BrowserNode& node, const std::set<std::string>& expanded,
-                       const std::optional<std::string>& selectedId) {
+// Depth first, a node's children only while it is expanded; read in place.
+void appendVisible(const std::vector<BrowserNode>& nodes, const std::set<std::string>& expanded,
+                   std::vector<const BrowserNode*>& visible) {
+    for (const BrowserNode& node : nodes) {
+        visible.push_back(&node);
+        if (!node.children.empty() && expanded.count(node.id) != 0) appendVisible(node.children, expanded, visible);
+    }
+}
+
+}  // namespace
+
+BrowserRowSet browserRowSet(std::shared_ptr<const std::vector<BrowserNode>> tree, std::string filter,
+                            std::set<std::string> expanded, std::optional<std::string> selectedId,
+                            const BrowserRowSet* previous) {
+    BrowserRowSet set;
+    if (!tree) tree = std::make_shared<const std::vector<BrowserNode>>();
+    // The unfiltered tree is walked where it lies: copying a large tree (and
+    // again for every selection or expansion) cost more than everything else here.
+    if (filter == "all") {
+        set.shown = tree;
+    } else if (previous && previous->tree == tree && previous->filter == filter && previous->shown) {
+        set.shown = previous->shown;
+    } else {
+        set.shown = std::make_shared<const std::vector<BrowserNode>>(filterTree(*tree, filter));
+    }
+    set.tree = std::move(tree);
+    set.filter = std::move(filter);
+    set.expanded = std::move(expanded);
+    set.selectedId = std::move(selectedId);
+    appendVisible(*set.shown, set.expanded, set.visible);
+    return set;
+}
+
+BrowserRowView browserRowView(const BrowserNode& node, const std::set<std::string>& expanded,
+                              const std::optional<std::string>& selectedId) {
     BrowserRowView row;
     row.id = node.id;
     row.name = node.name;
@@ -42,29 +75,15 @@ BrowserRowView rowView(const BrowserNode& node, const std::set<std::string>& exp
     return row;
 }
 
-// Depth first, a node's children only while it is expanded; read in place.
-void appendRows(const std::vector<BrowserNode>& nodes, const std::set<std::string>& expanded,
-                const std::optional<std::string>& selectedId, std::vector<BrowserRowView>& rows) {
-    for (const BrowserNode& node : nodes) {
-        rows.push_back(rowView(node, expanded, selectedId));
-        if (!node.children.empty() && expanded.count(node.id) != 0)
-            appendRows(node.children, expanded, selectedId, rows);
-    }
-}
-
-}  // namespace
-
 std::vector<BrowserRowView> browserRows(const std::vector<BrowserNode>& tree, const std::string& filter,
                                         const std::set<std::string>& expanded,
                                         const std::optional<std::string>& selectedId) {
+    // The caller keeps the tree alive: a non-owning pointer to it.
+    const std::shared_ptr<const std::vector<BrowserNode>> borrowed(std::shared_ptr<void>(), &tree);
+    const BrowserRowSet set = browserRowSet(borrowed, filter, expanded, selectedId);
     std::vector<BrowserRowView> rows;
-    // The unfiltered tree is walked where it lies: copying a large tree twice
-    // (filtered, then flattened) cost more than everything else here.
-    if (filter == "all") {
-        appendRows(tree, expanded, selectedId, rows);
-    } else {
-        appendRows(filterTree(tree, filter), expanded, selectedId, rows);
-    }
+    rows.reserve(set.visible.size());
+    for (const BrowserNode* node : set.visible) rows.push_back(browserRowView(*node, set.expanded, set.selectedId));
     return rows;
 }
 
@@ -154,32 +173,65 @@ QList<QByteArray> chipRoles() {
     return {"key", "text", "lit"};
 }
 
+QVariant browserRowValue(const BrowserRowView& row, int role) {
+    // In the order of browserRowRoles().
+    switch (role) {
+        case 0:
+            return qs(row.id);
+        case 1:
+            return qs(row.name);
+        case 2:
+            return qs(row.kind);
+        case 3:
+            return row.depth;
+        case 4:
+            return row.hasChildren;
+        case 5:
+            return row.expanded;
+        case 6:
+            return row.selected;
+        case 7:
+            return row.child;
+        case 8:
+            return row.folder;
+        case 9:
+            return qs(row.kindText);
+        case 10:
+            return qs(row.offsetText);
+        case 11:
+            return qs(row.sizeText);
+        case 12:
+            return qs(row.statusText);
+        case 13:
+            return qs(row.exportText);
+        // The kind cell's hover text is the type label; the name and status
+        // cells hover with the node's own name and status.
+        case 14:
+            return qs(row.titles.kind);
+        case 15:
+            return qs(row.titles.offset);
+        case 16:
+            return qs(row.titles.size);
+        case 17:
+            return qs(row.titles.status);
+        case 18:
+            return qs(row.titles.exportText);
+        case 19:
+            return qs(row.rowTitle);
+        default:
+            return {};
+    }
+}
+
 QList<QVariantMap> toVariantRows(const std::vector<BrowserRowView>& rows) {
+    const QList<QByteArray> roles = browserRowRoles();
     QList<QVariantMap> out;
     out.reserve(static_cast<qsizetype>(rows.size()));
     for (const BrowserRowView& row : rows) {
-        out.push_back({{"id", qs(row.id)},
-                       {"name", qs(row.name)},
-                       {"kind", qs(row.kind)},
-                       {"depth", row.depth},
-                       {"hasChildren", row.hasChildren},
-                       {"expanded", row.expanded},
-                       {"selected", row.selected},
-                       {"child", row.child},
-                       {"folder", row.folder},
-                       {"kindText", qs(row.kindText)},
-                       {"offsetText", qs(row.offsetText)},
-                       {"sizeText", qs(row.sizeText)},
-                       {"statusText", qs(row.statusText)},
-                       {"exportText", qs(row.exportText)},
-                       // The kind cell's hover text is the type label; the name and
-                       // status cells hover with the node's own name and status.
-                       {"typeLabel", qs(row.titles.kind)},
-                       {"offsetTitle", qs(row.titles.offset)},
-                       {"sizeTitle", qs(row.titles.size)},
-                       {"status", qs(row.titles.status)},
-                       {"exportTitle", qs(row.titles.exportText)},
-                       {"rowTitle", qs(row.rowTitle)}});
+        QVariantMap values;
+        for (int role = 0; role < roles.size(); ++role)
+            values.insert(QString::fromUtf8(roles[role]), browserRowValue(row, role));
+        out.push_back(std::move(values));
     }
     return out;
 }

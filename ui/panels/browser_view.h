@@ -64,6 +64,30 @@ struct SelectionView {
     std::string hex;
 };
 
+// Which nodes the table shows for one state of the browser, without their
+// texts: a row's view is made only when it is drawn, so a source of thousands
+// of files costs a walk over pointers, not thousands of rows of text.
+struct BrowserRowSet {
+    std::shared_ptr<const std::vector<BrowserNode>> tree;  // the whole tree
+    std::string filter = "all";
+    // The tree itself for "all", else its filtered copy (owned here).
+    std::shared_ptr<const std::vector<BrowserNode>> shown;
+    std::set<std::string> expanded;
+    std::optional<std::string> selectedId;
+    std::vector<const BrowserNode*> visible;  // into `shown`, in table order
+};
+
+// The rows of `tree` filtered by `filter`, flattened by `expanded` (a node's
+// children only while it is expanded). A filtered copy of `previous` is reused
+// when it was made from the same tree and filter.
+BrowserRowSet browserRowSet(std::shared_ptr<const std::vector<BrowserNode>> tree, std::string filter,
+                            std::set<std::string> expanded, std::optional<std::string> selectedId,
+                            const BrowserRowSet* previous = nullptr);
+
+// One row's cells, hover texts and looks.
+BrowserRowView browserRowView(const BrowserNode& node, const std::set<std::string>& expanded,
+                              const std::optional<std::string>& selectedId);
+
 // The visible rows: the tree filtered by `filter`, flattened by `expanded`.
 std::vector<BrowserRowView> browserRows(const std::vector<BrowserNode>& tree, const std::string& filter,
                                         const std::set<std::string>& expanded,
@@ -91,6 +115,8 @@ SelectionView selectionView(const BrowserNode* selected, const ScannedFile* prev
 QList<QByteArray> browserRowRoles();
 QList<QByteArray> categoryRoles();
 QList<QByteArray> chipRoles();
+// The value of role `role` (an index into browserRowRoles()) of one row.
+QVariant browserRowValue(const BrowserRowView& row, int role);
 QList<QVariantMap> toVariantRows(const std::vector<BrowserRowView>& rows);
 QList<QVariantMap> toVariantRows(const std::vector<CategoryView>& categories);
 QList<QVariantMap> toVariantRows(const std::vector<ChipView>& chips);

@@ -264,11 +264,13 @@ TEST_F(ControllerTest, BrowserFilterSelectAndToggleDriveTheRows) {
     const int collapsed = c.rowsModel()->rowCount();
     QSignalSpy browser(&c, &MainWindowController::browserChanged);
     QString container;
-    for (const auto& row : c.rowsModel()->rows()) {
-        if (row.value("hasChildren").toBool()) container = row.value("id").toString();
+    for (int row = 0; row < c.rowsModel()->rowCount(); ++row) {
+        const QVariantMap values = c.rowsModel()->rowAt(row);
+        if (values.value("hasChildren").toBool()) container = values.value("id").toString();
     }
     ASSERT_FALSE(container.isEmpty());
-    const QString other = c.rowsModel()->rows().back().value("id").toString();
+    const int last = c.rowsModel()->rowCount() - 1;
+    const QString other = c.rowsModel()->rowAt(last).value("id").toString();
     ASSERT_NE(other, c.selectedNodeId());
     c.toggleNode(container);
     EXPECT_GT(c.rowsModel()->rowCount(), collapsed);
@@ -276,7 +278,7 @@ TEST_F(ControllerTest, BrowserFilterSelectAndToggleDriveTheRows) {
     EXPECT_EQ(c.rowsModel()->rowCount(), collapsed);
     c.selectNode(other);
     c.selectNode(other);  // no change, no signal
-    EXPECT_TRUE(c.rowsModel()->rows().back().value("selected").toBool());
+    EXPECT_TRUE(c.rowsModel()->rowAt(last).value("selected").toBool());
     EXPECT_EQ(browser.count(), 3);
     c.setFilter("nothing-matches");
     EXPECT_EQ(c.rowsModel()->rowCount(), 0);
