@@ -99,6 +99,8 @@ int main(int argc, char** argv) {
     ThreadPoolRunner writerRunner;
     ThreadPoolRunner readerRunner;
     SnapshotWriter writer(mainWindow.store(), clock, &writerRunner);
+    // The main window shares its file list with the writer, as the application does.
+    const auto sharedFiles = std::make_shared<const std::vector<ScannedFile>>(files);
     ContainerBrowserServices services;
     services.settings = &browserWindow;
     services.runner = &readerRunner;
@@ -128,8 +130,6 @@ int main(int argc, char** argv) {
     });
     ticker.start();
     // The first change loads the files; the others move the main window's selection.
-    // The main window shares its file list with the writer, as the application does.
-    const auto sharedFiles = std::make_shared<const std::vector<ScannedFile>>(files);
     const auto followStart = std::chrono::steady_clock::now();
     for (int change = 0; change < 6; ++change) {
         const int target = applied + 1;

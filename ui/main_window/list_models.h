@@ -1,6 +1,6 @@
 #pragma once
 // The controller's lists as item models: the session log (one row per line)
-// and small record lists (browser rows, category counters) whose rows are
+// and small record lists (category counters, chips) whose rows are
 // maps of named values, one role per name from Qt::UserRole on.
 
 #include <QAbstractListModel>
