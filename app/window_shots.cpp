@@ -167,13 +167,12 @@ bool takeBrowserScreenshot(const QString& outDir, const QString& language) {
         return false;
     }
     // The first container opened, and the first of its items selected.
-    const QList<QVariantMap>& rows = browser->rows()->rows();
-    for (qsizetype row = 0; row < rows.size(); ++row) {
-        if (!rows.at(row).value("hasChildren").toBool()) continue;
-        const QString container = rows.at(row).value("id").toString();
+    BrowserRowsModel& rows = *browser->rows();
+    for (int row = 0; row < rows.rowCount(); ++row) {
+        if (!rows.rowAt(row).value("hasChildren").toBool()) continue;
+        const QString container = rows.rowAt(row).value("id").toString();
         browser->toggle(container);
-        const QList<QVariantMap>& opened = browser->rows()->rows();
-        browser->select(row + 1 < opened.size() ? opened.at(row + 1).value("id").toString() : container);
+        browser->select(row + 1 < rows.rowCount() ? rows.rowAt(row + 1).value("id").toString() : container);
         break;
     }
     window->raise();

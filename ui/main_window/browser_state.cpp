@@ -37,7 +37,7 @@ void BrowserState::setTree(std::shared_ptr<const std::vector<BrowserNode>> tree,
     updateRows();
     updateCategories();
     // The rows have let go of the old tree: this is its last holder.
-    dispose(std::move(previous));
+    if (!previous->empty()) dispose(std::move(previous));
 }
 
 void BrowserState::dispose(std::shared_ptr<const void> garbage) {
@@ -102,7 +102,9 @@ void BrowserState::updateRows() {
     BrowserRowSet replaced =
         rows_.show(browserRowSet(tree_, filter_, std::move(expanded), selectedId_, &rows_.rowSet()));
     // A filtered copy of a large tree that is no longer shown.
-    if (replaced.shown != rows_.rowSet().shown && replaced.shown != replaced.tree) dispose(std::move(replaced.shown));
+    if (replaced.shown != rows_.rowSet().shown && replaced.shown != replaced.tree && !replaced.shown->empty()) {
+        dispose(std::move(replaced.shown));
+    }
 }
 
 // The counters follow the tree and the filter only, never the selection or expansion.

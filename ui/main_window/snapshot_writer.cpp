@@ -44,16 +44,20 @@ void SnapshotWriter::update(ContainerBrowserSnapshot snapshot, std::shared_ptr<c
     std::string head = dumpJsonCompact(toJson(snapshot));
     const bool filesChanged = files != files_ && !sameFiles(*files, *files_);
     if (!force && !filesChanged && head == lastHead_) return;
+    std::vector<std::shared_ptr<const void>> retired;
     if (filesChanged) {
-        std::shared_ptr<const std::vector<ScannedFile>> previous = std::exchange(files_, std::move(files));
+        // The previous list of a large source takes long to free: it goes with the write.
+        retired.push_back(std::exchange(files_, std::move(files)));
         filesText_ = nullptr;
-        // The previous list of a large source takes long to free.
-        if (runner_) runner_->run([previous = std::move(previous)]() mutable { previous.reset(); });
     }
     lastHead_ = std::move(head);
     snapshot.savedAt = isoUtcFromMillis(clock_.nowMs());
-    Job job{std::move(snapshot), files_, filesText_};
+    Job job{std::move(snapshot), files_, filesText_, std::move(retired)};
     if (writing_) {
+        // The job it replaces never runs: what it carried rides on.
+        if (pending_) {
+            for (auto& garbage : pending_->retired) job.retired.push_back(std::move(garbage));
+        }
         pending_ = std::move(job);
         return;
     }
@@ -67,6 +71,7 @@ void SnapshotWriter::start(Job job) {
         // The files are turned into text once per file list: for a large source
         // that text is megabytes, and the selection changes far more often.
         if (!job.filesText) job.filesText = std::make_shared<const std::string>(snapshotFilesText(*job.files));
+        job.retired.clear();
         const bool stored = write(snapshotText(job.head, *job.filesText));
         return std::make_pair(std::move(job), stored);
     };

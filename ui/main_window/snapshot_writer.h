@@ -46,7 +46,8 @@ private:
     struct Job {
         ContainerBrowserSnapshot head;
         std::shared_ptr<const std::vector<ScannedFile>> files;
-        std::shared_ptr<const std::string> filesText;  // null: still to be made
+        std::shared_ptr<const std::string> filesText;      // null: still to be made
+        std::vector<std::shared_ptr<const void>> retired;  // freed by the write, away from this thread
     };
     void start(Job job);
     void finished(const Job& job, bool stored);

@@ -69,8 +69,10 @@ BrowserRowSet BrowserRowsModel::show(BrowserRowSet rows) {
         std::swap(set_, rows);
         endResetModel();
     } else {
-        // The same rows before and after a run that was only inserted or only
-        // removed: an expansion or a collapse. Anything else is a reset.
+        // An expansion inserts one run of rows between the same rows before
+        // and after it. Anything else resets: a collapse too, so a view drops
+        // the hidden rows at once rather than at its next layout; a reset only
+        // swaps two lists of pointers here.
         const std::vector<const BrowserNode*>& before = set_.visible;
         const std::vector<const BrowserNode*>& after = rows.visible;
         const auto shorter = std::min(before.size(), after.size());
@@ -81,16 +83,14 @@ BrowserRowSet BrowserRowsModel::show(BrowserRowSet rows) {
         const auto removed = static_cast<int>(before.size() - head - tail);
         const auto inserted = static_cast<int>(after.size() - head - tail);
         const int first = static_cast<int>(head);
-        if (removed > 0 && inserted > 0) {
+        if (removed > 0) {
             beginResetModel();
             std::swap(set_, rows);
             endResetModel();
         } else {
             if (inserted > 0) beginInsertRows({}, first, first + inserted - 1);
-            if (removed > 0) beginRemoveRows({}, first, first + removed - 1);
             std::swap(set_, rows);
             if (inserted > 0) endInsertRows();
-            if (removed > 0) endRemoveRows();
             announceChangedLooks(rows);
         }
     }

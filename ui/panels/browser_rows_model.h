@@ -29,8 +29,8 @@ public:
     [[nodiscard]] QVariantMap rowAt(int row) const;
 
     // Shows `rows`. Another tree or filter resets the model; on the same one
-    // rows come and go as one insertion or removal where they can, and the
-    // rows whose selection or expansion changed are announced as changed.
+    // an expansion is one insertion, a collapse a reset, and the rows whose
+    // selection or expansion changed are announced as changed.
     // Returns the set it replaced: a large filtered copy should die elsewhere.
     [[nodiscard]] BrowserRowSet show(BrowserRowSet rows);
 

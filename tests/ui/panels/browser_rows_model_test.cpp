@@ -81,13 +81,10 @@ TEST(BrowserRowsModel, AnnouncesOnlyWhatChanged) {
         BrowserRowsModel model;
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
         (void)model.show(browserRowSet(tree, "all", {}, kDemo));
-        std::string signals;
-        QObject::connect(&model, &QAbstractItemModel::modelReset, [&] { signals += "reset "; });
+        std::string announced;
+        QObject::connect(&model, &QAbstractItemModel::modelReset, [&] { announced += "reset "; });
         QObject::connect(&model, &QAbstractItemModel::rowsInserted, [&](const QModelIndex&, int first, int last) {
-            signals += "inserted " + std::to_string(first) + "-" + std::to_string(last) + " ";
-        });
-        QObject::connect(&model, &QAbstractItemModel::rowsRemoved, [&](const QModelIndex&, int first, int last) {
-            signals += "removed " + std::to_string(first) + "-" + std::to_string(last) + " ";
+            announced += "inserted " + std::to_string(first) + "-" + std::to_string(last) + " ";
         });
         std::string changed;
         QObject::connect(&model, &QAbstractItemModel::dataChanged, [&](const QModelIndex& from, const QModelIndex& to) {
@@ -95,21 +92,18 @@ TEST(BrowserRowsModel, AnnouncesOnlyWhatChanged) {
         });
         (void)model.show(
             browserRowSet(c.newTree ? mockTree() : tree, c.filter, c.expanded, c.selected, &model.rowSet()));
-        if (!changed.empty()) signals += "changed" + changed + " ";
-        if (!signals.empty()) signals.pop_back();
-        EXPECT_EQ(signals, c.expected) << c.what;
+        if (!changed.empty()) announced += "changed" + changed + " ";
+        if (!announced.empty()) announced.pop_back();
+        EXPECT_EQ(announced, c.expected) << c.what;
     }
 
-    // A collapse removes the rows an expansion inserted.
+    // A collapse resets, so a view drops the hidden rows at once.
     BrowserRowsModel model;
     (void)model.show(browserRowSet(tree, "all", {kDemo}, std::nullopt));
-    QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
     QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
     (void)model.show(browserRowSet(tree, "all", {}, std::nullopt, &model.rowSet()));
-    ASSERT_EQ(removed.count(), 1);
-    EXPECT_EQ(removed.at(0).at(1).toInt(), 4);
-    EXPECT_EQ(removed.at(0).at(2).toInt(), 6);
-    EXPECT_EQ(reset.count(), 0);
+    EXPECT_EQ(reset.count(), 1);
+    EXPECT_EQ(model.rowCount(), 7);
 }
 
 TEST(BrowserRowsModel, FilteredCopyIsReusedOnlyForTheSameTreeAndFilter) {
