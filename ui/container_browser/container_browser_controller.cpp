@@ -176,8 +176,13 @@ BrowserRowSet ContainerBrowserController::show(PreparedView& view) {
 }
 
 void ContainerBrowserController::updateView() {
-    // The model stays; at most a filtered copy of its tree is let go here.
-    (void)show(*prepare(model_, ownState(), &rows_.rowSet()));
+    BrowserRowSet replaced = show(*prepare(model_, ownState(), &rows_.rowSet()));
+    // The model stays; a filtered copy of a large tree that is no longer shown dies on the worker.
+    std::shared_ptr<const std::vector<BrowserNode>> copy = std::move(replaced.shown);
+    if (services_.runner && copy && copy != replaced.tree && copy != rows_.rowSet().shown && !copy->empty()) {
+        replaced = BrowserRowSet{};
+        services_.runner->run([copy = std::move(copy)]() mutable { copy.reset(); });
+    }
 }
 
 QString ContainerBrowserController::sourceLine() const {
