@@ -3,7 +3,10 @@
 // folder, while a 1 ms timer on the main thread records the longest gap
 // between two of its ticks, on the wall clock and in the main thread's own CPU
 // time (on a busy machine the system may hold the thread back while workers
-// run, which is no work of the window's). Prints one line per stage:
+// run, which is no work of the window's). Prints one line per stage, after
+// the time the folder pick itself holds the main thread (the folder is listed
+// there before the read starts on the worker):
+//   pick: <ms> ms
 //   load: <seconds> s, <n> files, longest main-thread gap <ms> ms (<ms> ms of work)
 //   backup: <seconds> s, longest main-thread gap <ms> ms (<ms> ms of work)
 // Exit status 0 when both finished (the target is checked by run-benchmarks).
@@ -110,7 +113,10 @@ int main(int argc, char** argv) {
     double work = 0;
     qint64 elapsed = 0;
     const qint64 limit = 15 * 60 * 1000;
+    QElapsedTimer pick;
+    pick.start();
     controller->loadFolder(QString::fromLocal8Bit(argv[1]));
+    std::printf("pick: %lld ms\n", static_cast<long long>(pick.elapsed()));
     const bool loaded =
         runUntil([&] { return !controller->busy() && controller->hasSource(); }, gap, work, elapsed, limit);
     std::printf("load: %.2f s, %d files, longest main-thread gap %lld ms (%.1f ms of work)\n", elapsed / 1000.0,

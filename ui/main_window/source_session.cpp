@@ -120,13 +120,15 @@ void SourceSession::loadFolder(const std::string& folderPath) {
         return;
     }
     // Files the walk could not even list are reported with the load's other unreadable files.
-    loadFolderSource(files, false, std::move(problems));
+    loadFolderSource(std::move(files), false, std::move(problems));
 }
 
-void SourceSession::loadFolderSource(const std::vector<HandedOverFile>& files, bool isRefresh,
+void SourceSession::loadFolderSource(std::vector<HandedOverFile> list, bool isRefresh,
                                      std::vector<UnreadableFile> listingProblems) {
-    if (files.empty()) return;
-    SourceDescriptor descriptor = describeFolderSource(files);
+    if (list.empty()) return;
+    SourceDescriptor descriptor = describeFolderSource(list);
+    // Handed to the worker, not copied: a large folder lists thousands of paths.
+    auto files = std::make_shared<const std::vector<HandedOverFile>>(std::move(list));
     const LoadTicket ticket =
         beginLoad(descriptor, isRefresh ? "Refreshing source folder." : "Loading source folder.", isRefresh);
     parts_.log->append(sourceSelectedMessage(parts_.preferences->language(), descriptor));
@@ -134,7 +136,7 @@ void SourceSession::loadFolderSource(const std::vector<HandedOverFile>& files, b
     readInBackground(
         ticket,
         [files, recursive, listingProblems] {
-            ReadSourceResult result = readSourceFiles(files, ReadOptions{.recursive = recursive});
+            ReadSourceResult result = readSourceFiles(*files, ReadOptions{.recursive = recursive});
             result.unreadable.insert(result.unreadable.begin(), listingProblems.begin(), listingProblems.end());
             return result;
         },
@@ -350,7 +352,7 @@ void SourceSession::refresh() {
                 "Current folder source cannot be refreshed because its file handles are unavailable. Select the "
                 "source folder again.");
         } else {
-            loadFolderSource(handles, true);
+            loadFolderSource(std::move(handles), true);
         }
     }
 }

@@ -76,7 +76,7 @@ public:
     void loadFolder(const std::string& folderPath);
     void loadImage(const std::string& imagePath);
     // `listingProblems`: files the folder walk could not list, logged with the load.
-    void loadFolderSource(const std::vector<HandedOverFile>& files, bool isRefresh,
+    void loadFolderSource(std::vector<HandedOverFile> files, bool isRefresh,
                           std::vector<UnreadableFile> listingProblems = {});
     void loadImageSource(std::optional<HandedOverFile> image, bool isRefresh);
     void loadMockSource(bool isRefresh);
