@@ -15,6 +15,7 @@ ActivityToken ActivityTracker::startActivity(std::string operation, std::optiona
                                              std::optional<std::int64_t> total, std::optional<std::string> detail) {
     const ActivityToken token = nextActivityToken();
     tick_ = 0;
+    replaced_ = activity_;
     setActivity(busyProgress(std::move(operation), token, current, total, std::move(detail), clock_.nowMs()));
     return token;
 }
@@ -31,6 +32,11 @@ void ActivityTracker::completeActivity(ActivityToken token, std::string completi
 void ActivityTracker::failActivity(ActivityToken token, std::string error) {
     if (activity_.token != token) return;
     setActivity(failedProgress(activity_, std::move(error)));
+}
+
+void ActivityTracker::withdrawActivity(ActivityToken token) {
+    if (activity_.token != token) return;
+    setActivity(replaced_);
 }
 
 ActivityToken ActivityTracker::flashCompletion(std::string completion, std::optional<std::string> detail) {

@@ -33,6 +33,9 @@ public:
     void updateActivity(ActivityToken token, const ProgressChanges& changes);
     void completeActivity(ActivityToken token, std::string completion, const ProgressChanges& changes = {});
     void failActivity(ActivityToken token, std::string error);
+    // Puts back the activity `token` replaced, when it is still the newest:
+    // for work that turned out to have nothing to do.
+    void withdrawActivity(ActivityToken token);
     ActivityToken flashCompletion(std::string completion, std::optional<std::string> detail = std::nullopt);
 
 private:
@@ -43,6 +46,7 @@ private:
     const Clock& clock_;
     std::function<void()> onChange_;
     ProgressState activity_ = idleProgress(0);
+    ProgressState replaced_ = idleProgress(0);  // what the newest started activity replaced
     ActivityToken lastToken_ = 0;
     std::int64_t tick_ = 0;
     TimerId spinner_ = 0;

@@ -106,21 +106,41 @@ void SourceSession::failLoad(LoadTicket ticket, const std::string& error) {
     parts_.activity->failActivity(ticket.token, error);
 }
 
+// Listing a folder of thousands of files takes long enough to hold the
+// window, so the walk runs on the worker; the window is busy meanwhile, so
+// nothing else starts before the load does.
 void SourceSession::loadFolder(const std::string& folderPath) {
-    std::vector<UnreadableFile> problems;
-    std::vector<HandedOverFile> files;
-    try {
-        files = gatherFolderFiles(folderPath, problems);
-    } catch (const std::exception& error) {
-        parts_.log->append("Source folder could not be read: " + std::string(error.what()));
-        return;
-    }
-    if (files.empty()) {
-        logUnreadable(problems);
-        return;
-    }
-    // Files the walk could not even list are reported with the load's other unreadable files.
-    loadFolderSource(std::move(files), false, std::move(problems));
+    const int generation = ++generation_;
+    const ActivityToken token =
+        parts_.activity->startActivity("readingSource", std::nullopt, std::nullopt, shortenPath(folderPath));
+    const std::string lcdBefore = parts_.display->lcdStatus();
+    parts_.display->setLcdStatus("scanningFiles");
+    // A folder with nothing to load leaves the window as it was.
+    auto nothingLoaded = [this, token, lcdBefore] {
+        parts_.activity->withdrawActivity(token);
+        parts_.display->setLcdStatus(lcdBefore);
+    };
+    inBackground<FolderListing>(
+        [folderPath] {
+            FolderListing listing;
+            listing.files = gatherFolderFiles(folderPath, listing.problems);
+            return listing;
+        },
+        [this, generation, nothingLoaded](std::shared_ptr<FolderListing> listing, const std::string& error) {
+            if (!isCurrentLoad(generation)) return;
+            if (!error.empty()) {
+                parts_.log->append("Source folder could not be read: " + error);
+                nothingLoaded();
+                return;
+            }
+            if (listing->files.empty()) {
+                logUnreadable(listing->problems);
+                nothingLoaded();
+                return;
+            }
+            // Files the walk could not even list are reported with the load's other unreadable files.
+            loadFolderSource(std::move(listing->files), false, std::move(listing->problems));
+        });
 }
 
 void SourceSession::loadFolderSource(std::vector<HandedOverFile> list, bool isRefresh,

@@ -124,6 +124,10 @@ private:
                 this, [result, error, finish] { finish(result, error); }, Qt::QueuedConnection);
         });
     }
+    struct FolderListing {
+        std::vector<HandedOverFile> files;
+        std::vector<UnreadableFile> problems;
+    };
     void readInBackground(LoadTicket ticket, std::function<ReadSourceResult()> read, LoadFinisher finish);
     void finishFolderLoad(LoadTicket ticket, std::shared_ptr<ReadList> result, const std::string& error);
     void finishImageLoad(LoadTicket ticket, std::shared_ptr<ReadList> result, const std::string& error);

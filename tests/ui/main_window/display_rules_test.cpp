@@ -76,8 +76,10 @@ TEST_F(ControllerTest, ThreadPoolLoadReportsBackOnTheControllersThread) {
     services.runner = &pool;
     MainWindowController c(services);
     c.loadFolder(QString::fromStdString((source->path() / "DISK").string()));
-    pool.waitForDone();
-    QCoreApplication::sendPostedEvents();
+    for (int step = 0; step < 2; ++step) {  // the folder's listing, then its read
+        pool.waitForDone();
+        QCoreApplication::sendPostedEvents();
+    }
     EXPECT_EQ(c.fileCount(), 1);
     EXPECT_EQ(c.activity().completion, "sourceReady");
 }

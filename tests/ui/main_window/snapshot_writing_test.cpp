@@ -28,6 +28,12 @@ protected:
         runner.runAt(0);
         QCoreApplication::sendPostedEvents();
     }
+    // Picks a folder of `files` files and runs its listing and its read.
+    void loadBigFolder(MainWindowController& c, std::size_t files) {
+        c.loadFolder(QString::fromStdString(bigDisk(files).string()));
+        runOldestRead();
+        runOldestRead();
+    }
     void runOldestWrite() {
         writes.runAt(0);
         QCoreApplication::sendPostedEvents();
@@ -42,8 +48,7 @@ protected:
 
 TEST_F(SnapshotWritingTest, ALargeListIsWrittenOffTheWindowThenTheChoicesMadeMeanwhile) {
     auto& c = makeWithWriter();
-    c.loadFolder(QString::fromStdString(bigDisk(300).string()));
-    runOldestRead();
+    loadBigFolder(c, 300);
     ASSERT_EQ(c.fileCount(), 300);
     // The files are turned into text and stored on the writer's runner, not here.
     ASSERT_EQ(writes.pending.size(), 1u);
@@ -62,8 +67,7 @@ TEST_F(SnapshotWritingTest, ALargeListIsWrittenOffTheWindowThenTheChoicesMadeMea
 
 TEST_F(SnapshotWritingTest, AListReplacedMeanwhileEndsWithTheNewOne) {
     auto& c = makeWithWriter();
-    c.loadFolder(QString::fromStdString(bigDisk(300).string()));
-    runOldestRead();
+    loadBigFolder(c, 300);
     ASSERT_EQ(writes.pending.size(), 1u);
     c.loadMockDisk();
     finishWrites();

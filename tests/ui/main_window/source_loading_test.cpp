@@ -61,6 +61,44 @@ TEST_F(ControllerTest, FolderLoadReadsOnTheWorkerAndLogsTheSummary) {
     EXPECT_TRUE(c.canExportMidi());
 }
 
+// The folder is listed on the worker with the window busy; a folder that
+// holds nothing to load, or cannot be listed, leaves the loaded source, the
+// activity and the LCD as they were.
+TEST_F(ControllerTest, AFolderWithNothingToLoadLeavesTheWindowAsItWas) {
+    writeFile(source->path() / "DISK" / "SONG.MID", smallMidi());
+    std::filesystem::create_directories(source->path() / "EMPTY" / "INNER");
+    auto& c = make();
+    c.loadFolder(QString::fromStdString((source->path() / "DISK").string()));
+    settle();
+    ASSERT_EQ(c.fileCount(), 1);
+    const std::string lcd = c.lcdStatus().toStdString();
+
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"EMPTY", ""},
+        {"MISSING", "Source folder could not be read: "},
+    };
+    for (const auto& [folder, logged] : cases) {
+        const std::size_t before = logSize();
+        c.loadFolder(QString::fromStdString((source->path() / folder).string()));
+        EXPECT_TRUE(c.busy()) << folder;
+        EXPECT_EQ(c.lcdStatus(), "scanningFiles") << folder;
+        EXPECT_EQ(c.fileCount(), 1) << folder;  // the listing has not run yet
+        settle();
+        EXPECT_FALSE(c.busy()) << folder;
+        EXPECT_EQ(c.activity().completion, "sourceReady") << folder;
+        EXPECT_EQ(c.lcdStatus().toStdString(), lcd) << folder;
+        EXPECT_EQ(c.sourceLabel(), "DISK") << folder;
+        EXPECT_EQ(c.fileCount(), 1) << folder;
+        const auto lines = messages(before);
+        if (logged.empty()) {
+            EXPECT_TRUE(lines.empty()) << folder;
+        } else {
+            ASSERT_EQ(lines.size(), 1u) << folder;
+            EXPECT_EQ(lines[0].rfind(logged, 0), 0u) << lines[0];
+        }
+    }
+}
+
 // A file that vanishes between listing and reading: the rest still loads, the
 // lost one gets its own line, and the controller is usable again.
 TEST_F(ControllerTest, UnreadableFilesAreLoggedAndTheReadableOnesLoad) {
@@ -92,8 +130,13 @@ TEST_F(ControllerTest, OnlyTheNewestOfTwoOverlappingLoadsApplies) {
     writeFile(source->path() / "SECOND" / "B.MID", smallMidi());
     writeFile(source->path() / "SECOND" / "C.MID", smallMidi());
     auto& c = make();
+    // Each folder is listed before it is read; both reads then wait together.
     c.loadFolder(QString::fromStdString((source->path() / "FIRST").string()));
+    runner.runAt(0);
+    QCoreApplication::sendPostedEvents();
     c.loadFolder(QString::fromStdString((source->path() / "SECOND").string()));
+    runner.runAt(1);
+    QCoreApplication::sendPostedEvents();
     ASSERT_EQ(runner.pending.size(), 2u);
 
     runner.runAt(1);  // the second load finishes first
