@@ -77,9 +77,13 @@ protected:
         QCoreApplication::processEvents();
     }
     // Lets the held source read finish and its answer arrive.
+    // Runs the held work and what it posts back until none is left: a picked
+    // folder is listed first, and its read is posted from there.
     void finishWork() {
-        runner.waitForDone();
-        QCoreApplication::processEvents();
+        for (int round = 0; round < 4; ++round) {
+            runner.waitForDone();
+            QCoreApplication::processEvents();
+        }
     }
     [[nodiscard]] QString ledState(const char* name) const {
         return item(QStringLiteral("led.") + QLatin1String(name))->property("ledState").toString();
