@@ -1,5 +1,8 @@
 #include "host/export_package.h"
 
+#include <algorithm>
+#include <thread>
+
 #include "core/package/package_faults.h"
 #include "host/host_package_writer.h"
 #include "host/package_folders.h"
@@ -21,6 +24,9 @@ ExportResult exportPackage(ExportPackageArgs args, DiskReport& report) {
     request.sessionLog = std::move(args.sessionLog);
     request.onProgress = std::move(args.onProgress);
     request.writer = &writer;
+    // Copies are read back and hashed and reports formatted: CPU-bound work
+    // that goes faster on a core each.
+    request.workers = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
 
     ExportResult result;
     try {

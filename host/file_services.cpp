@@ -136,6 +136,11 @@ std::uint64_t writeFileAtomically(const fs::path& path, const ContentProducer& p
             total += chunk.size();
         });
         if (durability == Durability::SyncEachFile && ::fsync(file.get()) != 0) throwErrno(errno);
+#if defined(__linux__)
+        // Starts the disk write now, so the one sync at the end finds little
+        // left to do; only a hint: that sync reports any write that failed.
+        if (durability == Durability::SyncLater) ::sync_file_range(file.get(), 0, 0, SYNC_FILE_RANGE_WRITE);
+#endif
         if (const int closeError = file.close(); closeError != 0) throwErrno(closeError);
         if (check) check(temporary);
         if (::rename(temporary.c_str(), path.c_str()) != 0) throwErrno(errno);
@@ -178,7 +183,7 @@ void readFileStreamed(const fs::path& path, const std::function<void(ByteView)>&
     struct stat info {};
     if (::fstat(file.get(), &info) != 0) throwErrno(errno);
     if (S_ISDIR(info.st_mode)) throwErrno(EISDIR);
-    Bytes buffer(1 << 20);
+    ReadBuffer buffer(info.st_size, 1 << 20);
     for (;;) {
         const ssize_t got = ::read(file.get(), buffer.data(), buffer.size());
         if (got < 0) {

@@ -14,6 +14,16 @@ namespace halvorn::host {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+std::string fileSha256(const fs::path& path) {
+    Sha256 digest;
+    readFileStreamed(path, [&](ByteView chunk) { digest.update(chunk); });
+    return digest.finishHex();
+}
+
+}  // namespace
+
 HostPackageWriter::HostPackageWriter(std::string packagePath) : packagePath_(std::move(packagePath)) {
     if (packagePath_.empty()) throw FileSystemError(systemErrorText(ENOENT));
 }
@@ -58,33 +68,31 @@ void HostPackageWriter::writeStreamed(const std::string& relativePath, const Tex
         Durability::SyncLater);
 }
 
-void HostPackageWriter::writeRelative(const std::string& relativePath, const SourceEntry& entry) {
+std::string HostPackageWriter::writeRelative(const std::string& relativePath, const SourceEntry& entry) {
     if (!hasReadableContent(entry)) throw SourceReadError(kNoReadableFileBytes);
     const fs::path target = prepare(relativePath);
-    // Hashed as it is copied, in the one pass over the source, and checked
-    // before the copy takes its name.
-    Sha256 sourceDigest;
+    // The copy is read back and hashed before it takes its name: one hash per
+    // copy proves it holds the scanned bytes. Only when it does not is the
+    // source read again, to say which side changed.
+    std::string written;
     writeFileAtomically(
-        target,
-        [&](const auto& append) {
-            streamEntryContent(entry, [&](ByteView chunk) {
-                sourceDigest.update(chunk);
-                append(chunk);
-            });
-        },
-        Durability::SyncLater,
-        [&](const fs::path&) {
-            const std::string read = sourceDigest.finishHex();
-            if (entry.scanned.sha256 && *entry.scanned.sha256 != read) {
-                throw SourceReadError(copyMismatchText(kSourceChanged, read, *entry.scanned.sha256));
+        target, [&](const auto& append) { streamEntryContent(entry, append); }, Durability::SyncLater,
+        [&](const fs::path& temporary) {
+            written = fileSha256(temporary);
+            if (!entry.scanned.sha256 || *entry.scanned.sha256 == written) return;
+            Sha256 sourceDigest;
+            streamEntryContent(entry, [&](ByteView chunk) { sourceDigest.update(chunk); });
+            const std::string source = sourceDigest.finishHex();
+            if (source != *entry.scanned.sha256) {
+                throw SourceReadError(copyMismatchText(kSourceChanged, source, *entry.scanned.sha256));
             }
+            throw FileSystemError(copyMismatchText(kCopyMismatch, written, *entry.scanned.sha256));
         });
+    return written;
 }
 
 std::string HostPackageWriter::writtenSha256(const std::string& relativePath) {
-    Sha256 digest;
-    readFileStreamed(targetOf(relativePath), [&](ByteView chunk) { digest.update(chunk); });
-    return digest.finishHex();
+    return fileSha256(targetOf(relativePath));
 }
 
 void HostPackageWriter::removeRelative(const std::string& relativePath) {

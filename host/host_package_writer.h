@@ -21,7 +21,7 @@ public:
     void writeRelative(const std::string& relativePath, const std::string& text) override;
     void writeRelative(const std::string& relativePath, ByteView bytes) override;
     void writeStreamed(const std::string& relativePath, const TextProducer& produce) override;
-    void writeRelative(const std::string& relativePath, const SourceEntry& entry) override;
+    std::string writeRelative(const std::string& relativePath, const SourceEntry& entry) override;
     std::string writtenSha256(const std::string& relativePath) override;
     void removeRelative(const std::string& relativePath) override;
     void makeDurable() override;

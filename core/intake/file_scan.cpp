@@ -112,7 +112,7 @@ ScannedFile scanFileOnDisk(const FileFacts& facts, const std::filesystem::path& 
         ~Closer() { std::fclose(f); }
     } closer{stream};
     FileScanner scanner(facts);
-    Bytes buffer(std::max<std::size_t>(chunkSize, 1));
+    ReadBuffer buffer(facts.size, chunkSize);
     for (;;) {
         const std::size_t got = std::fread(buffer.data(), 1, buffer.size(), stream);
         if (got > 0) scanner.update(ByteView(buffer.data(), got));

@@ -29,7 +29,9 @@ std::unique_ptr<std::FILE, FileCloser> openReadOnly(const std::filesystem::path&
 // was read fails the copy rather than yielding a shorter file.
 void streamExtents(std::FILE* file, const std::vector<ByteRange>& extents, const std::function<void(ByteView)>& sink,
                    std::size_t chunkSize) {
-    Bytes buffer(chunkSize == 0 ? 1 : chunkSize);
+    std::uint64_t total = 0;
+    for (const ByteRange& extent : extents) total += extent.length;
+    ReadBuffer buffer(static_cast<std::int64_t>(std::min<std::uint64_t>(total, chunkSize)), chunkSize);
     for (const ByteRange& extent : extents) {
         if (extent.offset > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max()) ||
             fseeko(file, static_cast<off_t>(extent.offset), SEEK_SET) != 0) {
@@ -62,7 +64,7 @@ void streamEntryContent(const SourceEntry& entry, const std::function<void(ByteV
     }
     if (entry.file) {
         auto file = openReadOnly(*entry.file);
-        Bytes buffer(chunkSize == 0 ? 1 : chunkSize);
+        ReadBuffer buffer(entry.scanned.size, chunkSize);
         for (;;) {
             const std::size_t got = std::fread(buffer.data(), 1, buffer.size(), file.get());
             if (got > 0) sink(ByteView(buffer.data(), got));

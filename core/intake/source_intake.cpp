@@ -1,19 +1,18 @@
 #include "core/intake/source_intake.h"
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <memory>
 #include <mutex>
 #include <numeric>
 #include <optional>
-#include <thread>
 
 #include <unicode/coll.h>
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
 
 #include "core/common/errors.h"
+#include "core/common/parallel.h"
 #include "core/intake/file_scan.h"
 #include "core/intake/mock_disk.h"
 #include "core/intake/source_paths.h"
@@ -214,25 +213,15 @@ std::vector<HandedOverFile> gatherFolderFiles(const fs::path& folder, std::vecto
 
 void scanEachInParallel(std::size_t count, const ReadOptions& options,
                         const std::function<void(std::size_t)>& scanOne) {
-    std::atomic<std::size_t> next{0};
     std::mutex progressMutex;
     std::size_t done = 0;
-    auto work = [&] {
-        for (std::size_t i = next.fetch_add(1); i < count; i = next.fetch_add(1)) {
-            scanOne(i);
-            if (options.progress) {
-                const std::lock_guard lock(progressMutex);
-                options.progress(++done, count);
-            }
+    forEachInParallel(count, options.workers, [&](std::size_t i) {
+        scanOne(i);
+        if (options.progress) {
+            const std::lock_guard lock(progressMutex);
+            options.progress(++done, count);
         }
-    };
-    const std::size_t workers = std::min<std::size_t>(std::max(1u, options.workers), count);
-    if (workers <= 1) {
-        work();
-    } else {
-        std::vector<std::jthread> pool;
-        for (std::size_t w = 0; w < workers; ++w) pool.emplace_back(work);
-    }
+    });
 }
 
 ReadSourceResult readSourceFiles(const std::vector<HandedOverFile>& handedOver, const ReadOptions& options) {

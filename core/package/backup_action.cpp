@@ -1,10 +1,13 @@
 #include "core/package/backup_action.h"
 
 #include <cctype>
+#include <mutex>
+#include <optional>
 #include <set>
 #include <stdexcept>
 
 #include "core/common/errors.h"
+#include "core/common/parallel.h"
 #include "core/common/sha256.h"
 #include "core/intake/source_entry.h"
 #include "core/package/package_naming.h"
@@ -13,12 +16,12 @@ namespace halvorn {
 
 namespace {
 
-// The writer takes only the bytes the scan saw; the copy is then read back:
-// an archive that holds a silently altered copy is worse than one that
-// reports a failed copy, so a copy that does not match is taken back.
+// The writer takes only the bytes the scan saw and reads its copy back: an
+// archive that holds a silently altered copy is worse than one that reports a
+// failed copy, so a copy that does not match is taken back.
 void copyVerified(PackageWriter& writer, const std::string& relativePath, const SourceEntry& entry) {
     if (!hasReadableContent(entry)) throw SourceReadError(kNoReadableFileBytes);
-    writer.writeRelative(relativePath, entry);
+    const std::string written = writer.writeRelative(relativePath, entry);
     std::string expected;
     if (entry.scanned.sha256) {
         expected = *entry.scanned.sha256;
@@ -27,7 +30,6 @@ void copyVerified(PackageWriter& writer, const std::string& relativePath, const 
         streamEntryContent(entry, [&](ByteView chunk) { digest.update(chunk); });
         expected = digest.finishHex();
     }
-    const std::string written = writer.writtenSha256(relativePath);
     if (written != expected) {
         writer.removeRelative(relativePath);
         throw FileSystemError(copyMismatchText(kCopyMismatch, written, expected));
@@ -71,27 +73,42 @@ ExportResult backUpFiles(ExportRequest& request) {
     const auto total = static_cast<std::int64_t>(request.sourceFiles.size()) + (request.imageFile ? 1 : 0) +
                        (request.containingImage ? 1 : 0);
 
+    // Names are handed out in source order before any copy starts, so which
+    // file gets "(2)" does not depend on which thread is faster.
     std::set<std::string> taken;
-    for (std::size_t i = 0; i < request.sourceFiles.size(); ++i) {
-        const SourceEntry& entry = request.sourceFiles[i];
-        const std::string& path = entry.scanned.path;
+    std::vector<std::string> targets;
+    targets.reserve(request.sourceFiles.size());
+    for (const SourceEntry& entry : request.sourceFiles) {
+        targets.push_back(uniqueTarget("original_files/" + entry.scanned.path, taken));
+    }
+    std::vector<std::optional<std::string>> failures(request.sourceFiles.size());
+    std::mutex progressMutex;
+    std::int64_t finished = 0;
+    forEachInParallel(request.sourceFiles.size(), request.workers, [&](std::size_t i) {
         try {
-            const std::string wanted = "original_files/" + path;
-            const std::string target = uniqueTarget(wanted, taken);
-            copyVerified(writer, target, entry);
-            if (target != wanted) {
-                outcome.messages.push_back("Copied " + path + " to " + target +
-                                           " because another source file lands on the same package name.");
-            }
-            ++outcome.copiedFiles;
-            if (request.onProgress) {
-                request.onProgress({"file-backup", static_cast<std::int64_t>(i) + 1, total, "Copied " + path});
-            }
+            copyVerified(writer, targets[i], request.sourceFiles[i]);
         } catch (const std::exception& error) {
+            failures[i] = error.what();
+        }
+        const std::lock_guard lock(progressMutex);
+        ++finished;
+        if (!failures[i] && request.onProgress) {
+            request.onProgress({"file-backup", finished, total, "Copied " + request.sourceFiles[i].scanned.path});
+        }
+    });
+    for (std::size_t i = 0; i < request.sourceFiles.size(); ++i) {
+        const std::string& path = request.sourceFiles[i].scanned.path;
+        if (failures[i]) {
             ++outcome.failedFiles;
             outcome.uncopiedPaths.insert(path);
-            outcome.messages.push_back("Could not copy " + path + ": " + error.what());
+            outcome.messages.push_back("Could not copy " + path + ": " + *failures[i]);
+            continue;
         }
+        if (targets[i] != "original_files/" + path) {
+            outcome.messages.push_back("Copied " + path + " to " + targets[i] +
+                                       " because another source file lands on the same package name.");
+        }
+        ++outcome.copiedFiles;
     }
 
     // The files read from a disk image are only what its file system gave; the

@@ -1,7 +1,11 @@
 #include "core/package/export_records.h"
 
+#include <array>
+#include <exception>
+#include <future>
 #include <stdexcept>
 
+#include "core/common/parallel.h"
 #include "core/package/manifest.h"
 #include "core/package/report_format.h"
 #include "core/package/report_summary.h"
@@ -89,12 +93,36 @@ ExportResult closePackage(ExportRequest& request, const ActionOutcome& outcome) 
 
     // What the action wrote is made durable before any file says it is there,
     // and the closing files themselves before a result reports completion. A
-    // failure here stops the action with no result.
-    writer.makeDurable();
-    writer.writeStreamed("reports/disk_report.txt",
-                         [&](const auto& append) { writeReportText(request.report, append); });
-    writer.writeStreamed("reports/disk_report.json",
-                         [&](const auto& append) { writeReportJson(request.report, append); });
+    // failure here stops the action with no result. With threads to spare the
+    // copies go to stable storage while the reports are formatted, side by
+    // side; a report still takes its name only after that. The sync's failure
+    // is the one reported, then the text report's, then the JSON's.
+    const bool spare = request.workers > 1;
+    const std::shared_future<void> durable =
+        std::async(spare ? std::launch::async : std::launch::deferred, [&] { writer.makeDurable(); }).share();
+    if (!spare) durable.get();
+    std::array<std::exception_ptr, 2> reportErrors;
+    forEachInParallel(2, request.workers, [&, durable](std::size_t i) {
+        try {
+            if (i == 0) {
+                writer.writeStreamed("reports/disk_report.txt", [&](const auto& append) {
+                    writeReportText(request.report, append);
+                    durable.get();
+                });
+            } else {
+                writer.writeStreamed("reports/disk_report.json", [&](const auto& append) {
+                    writeReportJson(request.report, append);
+                    durable.get();
+                });
+            }
+        } catch (...) {
+            reportErrors[i] = std::current_exception();
+        }
+    });
+    durable.get();
+    for (const auto& error : reportErrors) {
+        if (error) std::rethrow_exception(error);
+    }
     writer.writeRelative("logs/session_log.txt", packageSessionLogText(request.sessionLog, outcome.messages));
     const ManifestSummary counts{outcome.copiedFiles, outcome.failedFiles, outcome.midiExported, outcome.sysexExported,
                                  outcome.rawExported};

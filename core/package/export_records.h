@@ -47,6 +47,10 @@ struct ExportRequest {
     std::function<void(const ProgressEvent&)> onProgress;
     // The route's writeRelative; must outlive the action.
     PackageWriter* writer = nullptr;
+    // How many threads the action may use: a back-up copies that many files
+    // at once (progress then counts copies in the order they finish), and the
+    // two reports are written side by side.
+    unsigned workers = 1;
 };
 
 struct RawImageOutcome {

@@ -7,6 +7,7 @@
 namespace halvorn {
 
 void MemoryPackageWriter::store(const std::string& relativePath, Bytes bytes) {
+    const std::lock_guard lock(mutex_);
     if (failingPaths.count(relativePath) > 0) throw FileSystemError(failureMessage);
     if (writesBeforeFull && writeOrder.size() >= *writesBeforeFull) throw FileSystemError("No space left on device");
     files[relativePath] = std::move(bytes);
@@ -27,23 +28,29 @@ void MemoryPackageWriter::writeStreamed(const std::string& relativePath, const T
     store(relativePath, std::move(bytes));
 }
 
-void MemoryPackageWriter::writeRelative(const std::string& relativePath, const SourceEntry& entry) {
-    if (failingPaths.count(relativePath) > 0) throw FileSystemError(failureMessage);
+std::string MemoryPackageWriter::writeRelative(const std::string& relativePath, const SourceEntry& entry) {
+    {
+        const std::lock_guard lock(mutex_);
+        if (failingPaths.count(relativePath) > 0) throw FileSystemError(failureMessage);
+    }
     Bytes content = readEntryContent(entry);
     const std::string read = sha256Hex(content);
     if (entry.scanned.sha256 && *entry.scanned.sha256 != read) {
         throw SourceReadError(copyMismatchText(kSourceChanged, read, *entry.scanned.sha256));
     }
     store(relativePath, std::move(content));
+    return writtenSha256(relativePath);
 }
 
 void MemoryPackageWriter::removeRelative(const std::string& relativePath) {
+    const std::lock_guard lock(mutex_);
     files.erase(relativePath);
 }
 
 void MemoryPackageWriter::makeDurable() {}
 
 std::string MemoryPackageWriter::writtenSha256(const std::string& relativePath) {
+    const std::lock_guard lock(mutex_);
     auto it = files.find(relativePath);
     if (it == files.end()) throw FileSystemError("No such file or directory");
     return sha256Hex(it->second);

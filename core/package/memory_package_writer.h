@@ -3,6 +3,7 @@
 // which check exactly which files were written, in which order, with which bytes.
 
 #include <map>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -17,7 +18,7 @@ public:
     void writeRelative(const std::string& relativePath, const std::string& text) override;
     void writeRelative(const std::string& relativePath, ByteView bytes) override;
     void writeStreamed(const std::string& relativePath, const TextProducer& produce) override;
-    void writeRelative(const std::string& relativePath, const SourceEntry& entry) override;
+    std::string writeRelative(const std::string& relativePath, const SourceEntry& entry) override;
     std::string writtenSha256(const std::string& relativePath) override;
     void removeRelative(const std::string& relativePath) override;
     void makeDurable() override;
@@ -37,6 +38,8 @@ public:
 
 private:
     void store(const std::string& relativePath, Bytes bytes);
+
+    std::mutex mutex_;
 };
 
 }  // namespace halvorn

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <type_traits>
 
 #include "core/package/session_log.h"
 
@@ -47,14 +48,28 @@ PackageIncompleteError::PackageIncompleteError(const std::string& reason, std::v
     : FileSystemError(incompleteText(reason, unwritten)), reason_(reason), unwritten_(std::move(unwritten)) {}
 
 template <typename Write>
-void WriteLedger::record(const std::string& relativePath, Write&& write) {
+auto WriteLedger::record(const std::string& relativePath, Write&& write) {
     try {
-        write();
+        if constexpr (std::is_void_v<decltype(write())>) {
+            write();
+            const std::lock_guard lock(mutex_);
+            written_.insert(relativePath);
+        } else {
+            auto result = write();
+            const std::lock_guard lock(mutex_);
+            written_.insert(relativePath);
+            return result;
+        }
     } catch (const std::exception& error) {
+        const std::lock_guard lock(mutex_);
         failures_.push_back({relativePath, error.what()});
         throw;
     }
-    written_.insert(relativePath);
+}
+
+bool WriteLedger::wrote(const std::string& relativePath) const {
+    const std::lock_guard lock(mutex_);
+    return written_.count(relativePath) > 0;
 }
 
 void WriteLedger::writeRelative(const std::string& relativePath, const std::string& text) {
@@ -69,8 +84,8 @@ void WriteLedger::writeStreamed(const std::string& relativePath, const TextProdu
     record(relativePath, [&] { inner_.writeStreamed(relativePath, produce); });
 }
 
-void WriteLedger::writeRelative(const std::string& relativePath, const SourceEntry& entry) {
-    record(relativePath, [&] { inner_.writeRelative(relativePath, entry); });
+std::string WriteLedger::writeRelative(const std::string& relativePath, const SourceEntry& entry) {
+    return record(relativePath, [&] { return inner_.writeRelative(relativePath, entry); });
 }
 
 std::string WriteLedger::writtenSha256(const std::string& relativePath) {
@@ -79,6 +94,7 @@ std::string WriteLedger::writtenSha256(const std::string& relativePath) {
 
 void WriteLedger::removeRelative(const std::string& relativePath) {
     inner_.removeRelative(relativePath);
+    const std::lock_guard lock(mutex_);
     written_.erase(relativePath);
 }
 
@@ -91,6 +107,9 @@ void abandonPackage(ExportRequest& request, WriteLedger& ledger, const std::stri
     for (const UnwrittenFile& failure : ledger.failures()) {
         if (failure.path != kSessionLogPath && !listed(unwritten, failure.path)) unwritten.push_back(failure);
     }
+    // Copies fail in whatever order their threads reach the disk; the list does not.
+    std::stable_sort(unwritten.begin(), unwritten.end(),
+                     [](const UnwrittenFile& a, const UnwrittenFile& b) { return a.path < b.path; });
     // A report or manifest of a package that stopped describes one that did
     // not: it goes, even where it was written whole.
     for (const std::string& path : closingFilePaths()) {

@@ -4,6 +4,7 @@
 // so the files that would claim completion are taken back and a short session
 // log that names what is missing is left in their place when the disk allows.
 
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -50,19 +51,22 @@ public:
     void writeRelative(const std::string& relativePath, const std::string& text) override;
     void writeRelative(const std::string& relativePath, ByteView bytes) override;
     void writeStreamed(const std::string& relativePath, const TextProducer& produce) override;
-    void writeRelative(const std::string& relativePath, const SourceEntry& entry) override;
+    std::string writeRelative(const std::string& relativePath, const SourceEntry& entry) override;
     std::string writtenSha256(const std::string& relativePath) override;
     void removeRelative(const std::string& relativePath) override;
     void makeDurable() override;
 
+    // Read once the writes are over: copies run on several threads, so two
+    // failed copies may land here in either order.
     [[nodiscard]] const std::vector<UnwrittenFile>& failures() const { return failures_; }
-    [[nodiscard]] bool wrote(const std::string& relativePath) const { return written_.count(relativePath) > 0; }
+    [[nodiscard]] bool wrote(const std::string& relativePath) const;
 
 private:
     template <typename Write>
-    void record(const std::string& relativePath, Write&& write);
+    auto record(const std::string& relativePath, Write&& write);
 
     PackageWriter& inner_;
+    mutable std::mutex mutex_;
     std::set<std::string> written_;
     std::vector<UnwrittenFile> failures_;
 };

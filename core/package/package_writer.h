@@ -27,11 +27,14 @@ public:
     virtual void writeRelative(const std::string& relativePath, ByteView bytes) = 0;
     // Text produced piece by piece, for a file too large to hold whole.
     virtual void writeStreamed(const std::string& relativePath, const TextProducer& produce) = 0;
-    // Streams the entry's content into the package; fails with "No readable
-    // file bytes are available." when it has none. The copy takes its name only
-    // when the bytes read are the ones the scan saw (the entry's SHA-256):
-    // otherwise SourceReadError with kSourceChanged.
-    virtual void writeRelative(const std::string& relativePath, const SourceEntry& entry) = 0;
+    // Streams the entry's content into the package and returns the SHA-256 of
+    // the copy as read back from where it landed; fails with "No readable file
+    // bytes are available." when it has none. The copy takes its name only when
+    // it holds the bytes the scan saw (the entry's SHA-256): otherwise
+    // SourceReadError with kSourceChanged when the source no longer holds them,
+    // FileSystemError with kCopyMismatch when the storage altered them.
+    // Safe to call from several threads at once for different paths.
+    virtual std::string writeRelative(const std::string& relativePath, const SourceEntry& entry) = 0;
 
     // Reads back what was written under relativePath and returns its SHA-256,
     // so an action can prove a copy is byte-identical to its source.

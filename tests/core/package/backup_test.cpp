@@ -188,9 +188,10 @@ TEST(BackUpFiles, FullExportSummaryOfABackUp) {
 // notice through the read-back digest, not trust the write.
 class CorruptingWriter : public MemoryPackageWriter {
 public:
-    void writeRelative(const std::string& path, const SourceEntry& entry) override {
+    std::string writeRelative(const std::string& path, const SourceEntry& entry) override {
         MemoryPackageWriter::writeRelative(path, entry);
         files[path].back() ^= 0x01;
+        return writtenSha256(path);
     }
     using MemoryPackageWriter::writeRelative;
 };
