@@ -36,12 +36,21 @@ fs::path HostPackageWriter::prepare(const std::string& relativePath) const {
     std::vector<std::string> segments = splitPackagePath(relativePath);
     if (segments.empty()) segments.push_back("unnamed");
     fs::path folder(packagePath_);
-    std::error_code error;
-    if (!fs::is_directory(folder, error)) throw FileSystemError(systemErrorText(error ? error.value() : ENOTDIR));
-    for (std::size_t i = 0; i + 1 < segments.size(); ++i) {
-        folder /= segments[i];
-        createFolder(folder);
+    for (std::size_t i = 0; i + 1 < segments.size(); ++i) folder /= segments[i];
+    {
+        // A back-up writes thousands of files into a few folders: each is made once.
+        const std::lock_guard lock(foldersMutex_);
+        if (madeFolders_.count(folder) != 0) return folder / segments.back();
     }
+    fs::path made(packagePath_);
+    std::error_code error;
+    if (!fs::is_directory(made, error)) throw FileSystemError(systemErrorText(error ? error.value() : ENOTDIR));
+    for (std::size_t i = 0; i + 1 < segments.size(); ++i) {
+        made /= segments[i];
+        createFolder(made);
+    }
+    const std::lock_guard lock(foldersMutex_);
+    madeFolders_.insert(folder);
     return folder / segments.back();
 }
 

@@ -7,6 +7,8 @@
 // once, which costs far less than a sync per file and promises the same.
 
 #include <filesystem>
+#include <mutex>
+#include <set>
 #include <string>
 
 #include "core/package/package_writer.h"
@@ -33,6 +35,8 @@ private:
     std::filesystem::path prepare(const std::string& relativePath) const;
 
     std::string packagePath_;
+    mutable std::mutex foldersMutex_;
+    mutable std::set<std::filesystem::path> madeFolders_;
 };
 
 }  // namespace halvorn::host

@@ -75,6 +75,18 @@ int main(int argc, char** argv) {
     std::shared_ptr<const BrowserWindowModel> model;
     const double readMs = bestMs(3, [&] { model = buildBrowserWindowModel(text, "en"); });
 
+    // A change of the selection alone: the files, tree and counts of the model
+    // before are taken over rather than read again.
+    ContainerBrowserSnapshot moved = snapshot;
+    moved.selectedId = model->tree->empty() ? std::nullopt : std::optional(model->tree->back().id);
+    const std::string movedText = snapshotText(moved, filesText);
+    std::shared_ptr<const BrowserWindowModel> afterMove;
+    const double followMs = bestMs(3, [&] { afterMove = buildBrowserWindowModel(movedText, "en", model); });
+    if (afterMove->tree != model->tree) {
+        std::fprintf(stderr, "snapshot_bench: a selection change read the files again\n");
+        return 1;
+    }
+
     QTemporaryDir folder;
     QSettingsBackend backend(folder.filePath(QStringLiteral("settings.ini")));
     const double storeMs = bestMs(3, [&] { backend.write(kBrowserSnapshotKey, text); });
@@ -87,7 +99,9 @@ int main(int argc, char** argv) {
                 loadMs);
     std::printf("a small setting written beside it: %.1f ms\n", smallMs);
     std::printf("parse and build the tree (browser window, worker): %.1f ms, %zu top-level nodes\n", readMs,
-                model->tree.size());
+                model->tree->size());
+    std::printf("read a change of the selection alone, files taken over (browser window, worker): %.1f ms\n",
+                followMs);
 
     // Both windows as the application runs them: the main window's writer and
     // the browser window's reader on workers, one store between them. A timer
@@ -131,14 +145,17 @@ int main(int argc, char** argv) {
     ticker.start();
     // The first change loads the files; the others move the main window's selection.
     const auto followStart = std::chrono::steady_clock::now();
+    std::vector<double> changeMs;
     for (int change = 0; change < 6; ++change) {
         const int target = applied + 1;
-        if (change > 0) snapshot.selectedId = model->tree[static_cast<std::size_t>(change) % model->tree.size()].id;
+        if (change > 0) snapshot.selectedId = (*model->tree)[static_cast<std::size_t>(change) % model->tree->size()].id;
         const auto start = std::chrono::steady_clock::now();
         writer.update(snapshot, sharedFiles);
         const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
         longestUpdate = std::max(longestUpdate, took.count());
         while (applied < target) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        const std::chrono::duration<double, std::milli> shown = std::chrono::steady_clock::now() - start;
+        changeMs.push_back(shown.count());
     }
     ticker.stop();
     const std::chrono::duration<double, std::milli> followed = std::chrono::steady_clock::now() - followStart;
@@ -146,6 +163,9 @@ int main(int argc, char** argv) {
         "browser window followed 6 changes (a load, then 5 selections) in %.0f ms; the main window's own "
         "part of a change: at most %.1f ms\n",
         followed.count(), longestUpdate);
+    std::printf("each change from the main window's update to the browser showing it:");
+    for (const double ms : changeMs) std::printf(" %.0f", ms);
+    std::printf(" ms\n");
     std::printf(
         "longest interface-thread stall of either window while the browser follows a change: %.1f ms of work "
         "(target <= 50); longest gap on the wall clock, the system's scheduling included: %.1f ms\n",

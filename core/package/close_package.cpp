@@ -97,31 +97,42 @@ ExportResult closePackage(ExportRequest& request, const ActionOutcome& outcome) 
     // copies go to stable storage while the reports are formatted, side by
     // side; a report still takes its name only after that. The sync's failure
     // is the one reported, then the text report's, then the JSON's.
+    const auto writeText = [&](const std::shared_future<void>& durable) {
+        writer.writeStreamed("reports/disk_report.txt", [&](const auto& append) {
+            writeReportText(request.report, append);
+            durable.get();
+        });
+    };
+    const auto writeJson = [&](const std::shared_future<void>& durable) {
+        writer.writeStreamed("reports/disk_report.json", [&](const auto& append) {
+            writeReportJson(request.report, append);
+            durable.get();
+        });
+    };
     const bool spare = request.workers > 1;
     const std::shared_future<void> durable =
         std::async(spare ? std::launch::async : std::launch::deferred, [&] { writer.makeDurable(); }).share();
-    if (!spare) durable.get();
-    std::array<std::exception_ptr, 2> reportErrors;
-    forEachInParallel(2, request.workers, [&, durable](std::size_t i) {
-        try {
-            if (i == 0) {
-                writer.writeStreamed("reports/disk_report.txt", [&](const auto& append) {
-                    writeReportText(request.report, append);
-                    durable.get();
-                });
-            } else {
-                writer.writeStreamed("reports/disk_report.json", [&](const auto& append) {
-                    writeReportJson(request.report, append);
-                    durable.get();
-                });
+    if (spare) {
+        std::array<std::exception_ptr, 2> reportErrors;
+        forEachInParallel(2, 2, [&](std::size_t i) {
+            try {
+                if (i == 0) {
+                    writeText(durable);
+                } else {
+                    writeJson(durable);
+                }
+            } catch (...) {
+                reportErrors[i] = std::current_exception();
             }
-        } catch (...) {
-            reportErrors[i] = std::current_exception();
+        });
+        durable.get();
+        for (const auto& error : reportErrors) {
+            if (error) std::rethrow_exception(error);
         }
-    });
-    durable.get();
-    for (const auto& error : reportErrors) {
-        if (error) std::rethrow_exception(error);
+    } else {
+        durable.get();
+        writeText(durable);
+        writeJson(durable);
     }
     writer.writeRelative("logs/session_log.txt", packageSessionLogText(request.sessionLog, outcome.messages));
     const ManifestSummary counts{outcome.copiedFiles, outcome.failedFiles, outcome.midiExported, outcome.sysexExported,

@@ -103,16 +103,28 @@ void WriteLedger::makeDurable() {
 }
 
 void abandonPackage(ExportRequest& request, WriteLedger& ledger, const std::string& reason) {
+    const std::vector<std::string>& closing = closingFilePaths();
+    const auto isClosing = [&](const std::string& path) {
+        return std::find(closing.begin(), closing.end(), path) != closing.end();
+    };
     std::vector<UnwrittenFile> unwritten;
     for (const UnwrittenFile& failure : ledger.failures()) {
-        if (failure.path != kSessionLogPath && !listed(unwritten, failure.path)) unwritten.push_back(failure);
+        if (!isClosing(failure.path) && !listed(unwritten, failure.path)) unwritten.push_back(failure);
     }
-    // Copies fail in whatever order their threads reach the disk; the list does not.
+    // Copies and reports fail in whatever order their threads reach the disk;
+    // the list does not: the files that failed in path order, the closing
+    // files that failed, then the closing files never written, in their order.
     std::stable_sort(unwritten.begin(), unwritten.end(),
                      [](const UnwrittenFile& a, const UnwrittenFile& b) { return a.path < b.path; });
+    for (const std::string& path : closing) {
+        const auto& failures = ledger.failures();
+        const auto failed =
+            std::find_if(failures.begin(), failures.end(), [&](const UnwrittenFile& f) { return f.path == path; });
+        if (path != kSessionLogPath && failed != failures.end()) unwritten.push_back(*failed);
+    }
     // A report or manifest of a package that stopped describes one that did
     // not: it goes, even where it was written whole.
-    for (const std::string& path : closingFilePaths()) {
+    for (const std::string& path : closing) {
         if (ledger.wrote(path)) {
             try {
                 ledger.removeRelative(path);

@@ -7,12 +7,15 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "app/halvorn_application.h"
 #include "core/common/json.h"
 #include "host/host_dialogs.h"
+#include "core/intake/mock_disk.h"
 #include "tests/app/app_fakes.h"
+#include "ui/container_browser/browser_window_model.h"
 #include "ui/container_browser/container_browser_controller.h"
 #include "ui/main_window/main_window_controller.h"
 #include "ui/settings/settings_channel.h"
@@ -110,6 +113,51 @@ protected:
     ContainerBrowserController* browser = nullptr;
     std::unique_ptr<QSignalSpy> applied;
 };
+
+// A change outside the files (the selection, the source's label) takes the
+// files, tree and counts over from the model before; any other change reads
+// them again, and a text that breaks gives the defaults.
+TEST(BrowserWindowModel, TakesTheFilesOverOnlyWhenTheyAreUnchanged) {
+    ContainerBrowserSnapshot snapshot;
+    snapshot.source = SourceDescriptor{"mock", "MOCK DISK", 9, 123456, "synthetic"};
+    snapshot.files = makeMockFiles();
+    const std::string files = snapshotFilesText(snapshot.files);
+    const auto first = buildBrowserWindowModel(snapshotText(snapshot, files), "en");
+    ASSERT_FALSE(first->tree->empty());
+
+    struct Case {
+        const char* what;
+        std::function<void(ContainerBrowserSnapshot&)> change;
+        bool sameFiles;
+    };
+    const Case cases[] = {
+        {"selection", [](ContainerBrowserSnapshot& s) { s.selectedId = "file:2"; }, true},
+        {"nothing", [](ContainerBrowserSnapshot&) {}, true},
+        {"a longer label before the files", [](ContainerBrowserSnapshot& s) { s.source->label = "A DISK RENAMED"; },
+         true},
+        {"a label that reads like the files", [](ContainerBrowserSnapshot& s) { s.source->label = R"(","files":[)"; },
+         true},
+        {"one file fewer", [](ContainerBrowserSnapshot& s) { s.files.pop_back(); }, false},
+        {"a file renamed", [](ContainerBrowserSnapshot& s) { s.files.front().name = "OTHER.T01"; }, false},
+    };
+    for (const Case& c : cases) {
+        ContainerBrowserSnapshot changed = snapshot;
+        c.change(changed);
+        const std::string text = snapshotText(changed, snapshotFilesText(changed.files));
+        const auto next = buildBrowserWindowModel(text, "en", first);
+        const auto fresh = buildBrowserWindowModel(text, "en");
+        EXPECT_EQ(next->tree == first->tree, c.sameFiles) << c.what;
+        // Either way the model is the one a fresh read gives.
+        EXPECT_EQ(dumpJsonCompact(toJson(next->snapshot)), dumpJsonCompact(toJson(fresh->snapshot))) << c.what;
+        EXPECT_EQ(next->tree->size(), fresh->tree->size()) << c.what;
+        EXPECT_EQ(next->summary.filesFound, fresh->summary.filesFound) << c.what;
+        // And the model after it still knows where its files lie.
+        EXPECT_EQ(buildBrowserWindowModel(text, "en", next)->tree, next->tree) << c.what;
+    }
+    const auto broken = buildBrowserWindowModel(std::string(R"({"source":null,"files":[)"), "en", first);
+    EXPECT_TRUE(broken->tree->empty());
+    EXPECT_FALSE(broken->snapshot.source);
+}
 
 TEST_F(ContainerBrowserWindowTest, OpensEmptyThenFollowsTheMainWindowAndKeepsItsOwnChoices) {
     openBrowser();

@@ -16,14 +16,23 @@ namespace halvorn {
 
 struct BrowserWindowModel {
     ContainerBrowserSnapshot snapshot;
-    std::vector<BrowserNode> tree;
+    // Shared with the next model when the files stay the same; never null.
+    std::shared_ptr<const std::vector<BrowserNode>> tree = std::make_shared<const std::vector<BrowserNode>>();
     std::vector<CategoryCounter> counters;
     FileSummary summary;
+    // The text it was read from and where the files lie in it: what tells the
+    // next read whether the files changed.
+    std::shared_ptr<const std::string> text;
+    std::optional<TextSpan> filesSpan;
 };
 
 // The stored snapshot text (none when nothing is stored) read over the
-// defaults, with its tree, counters and summary.
-[[nodiscard]] std::shared_ptr<const BrowserWindowModel> buildBrowserWindowModel(const std::optional<std::string>& text,
-                                                                                const std::string& defaultLanguage);
+// defaults, with its tree, counters and summary. When the text differs from
+// `previous`'s only outside its files (the selection moved, the language
+// changed), those are taken from `previous` instead of read again: for a
+// large source that is seconds of work and a burst of memory on every change.
+[[nodiscard]] std::shared_ptr<const BrowserWindowModel> buildBrowserWindowModel(
+    std::optional<std::string> text, const std::string& defaultLanguage,
+    const std::shared_ptr<const BrowserWindowModel>& previous = nullptr);
 
 }  // namespace halvorn

@@ -89,15 +89,14 @@ ContainerBrowserController::ViewState ContainerBrowserController::ownState() con
 std::shared_ptr<ContainerBrowserController::PreparedView> ContainerBrowserController::prepare(
     const std::shared_ptr<const BrowserWindowModel>& model, ViewState state, const BrowserRowSet* previous) {
     auto view = std::make_shared<PreparedView>();
-    // The rows share the model's tree and keep the model alive with it.
-    std::shared_ptr<const std::vector<BrowserNode>> tree(model, &model->tree);
+    std::shared_ptr<const std::vector<BrowserNode>> tree = model->tree;
     view->rows =
         browserRowSet(std::move(tree), state.filter,
                       std::set<std::string>(state.expanded.begin(), state.expanded.end()), state.selectedId, previous);
     view->categories = toVariantRows(categoryViews(model->counters, state.filter));
     view->chips = toVariantRows(chipViews(model->counters));
-    const BrowserNode* selected = state.selectedId ? findNode(model->tree, *state.selectedId) : nullptr;
-    const std::shared_ptr<const ScannedFile> preview = previewFileFor(model->tree, selected);
+    const BrowserNode* selected = state.selectedId ? findNode(*model->tree, *state.selectedId) : nullptr;
+    const std::shared_ptr<const ScannedFile> preview = previewFileFor(*model->tree, selected);
     view->selection = toVariant(selectionView(selected, preview.get(), TranslateUi(model->snapshot.language)));
     view->state = std::move(state);
     return view;
@@ -116,8 +115,9 @@ void ContainerBrowserController::readSnapshot() {
     TextStore::WorkerReader read = store.workerReader(kBrowserSnapshotKey);
     std::string language = readLanguage(store, services_.systemLanguageTag);
     ViewState own = ownState();
-    auto work = [read = std::move(read), language = std::move(language), own]() {
-        std::shared_ptr<const BrowserWindowModel> model = buildBrowserWindowModel(read(), language);
+    // The model shown now lets the read skip the files when only the rest changed.
+    auto work = [read = std::move(read), language = std::move(language), own, previous = model_]() {
+        std::shared_ptr<const BrowserWindowModel> model = buildBrowserWindowModel(read(), language, previous);
         std::shared_ptr<PreparedView> view = prepare(model, followed(own, model->snapshot));
         return std::make_pair(std::move(model), std::move(view));
     };

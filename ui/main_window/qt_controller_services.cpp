@@ -40,6 +40,10 @@ void QtReadySound::play() {
 
 ThreadPoolRunner::ThreadPoolRunner() {
     pool_.setMaxThreadCount(2);
+    // Threads stay once started: starting one maps its stack, which waits on
+    // whatever a worker is doing to the address space (a large free, say) and
+    // would hold the interface thread that asked for it.
+    pool_.setExpiryTimeout(-1);
 }
 
 ThreadPoolRunner::~ThreadPoolRunner() {

@@ -181,7 +181,77 @@ std::string snapshotText(const ContainerBrowserSnapshot& snapshot, const std::st
     return text;
 }
 
-ContainerBrowserSnapshot parseBrowserSnapshot(const std::optional<std::string>& stored,
+namespace {
+
+// Past the string that starts at `at` (its opening quote); npos when it never ends.
+std::size_t pastString(std::string_view text, std::size_t at) {
+    for (std::size_t i = at + 1; i < text.size(); ++i) {
+        if (text[i] == '\\') {
+            ++i;
+        } else if (text[i] == '"') {
+            return i + 1;
+        }
+    }
+    return std::string_view::npos;
+}
+
+// Past the value that starts at `at`; npos when it never ends.
+std::size_t pastValue(std::string_view text, std::size_t at) {
+    if (at >= text.size()) return std::string_view::npos;
+    if (text[at] == '"') return pastString(text, at);
+    if (text[at] != '[' && text[at] != '{') {
+        const std::size_t end = text.find_first_of(",}] \t\r\n", at);
+        return end == at ? std::string_view::npos : end;
+    }
+    std::size_t depth = 0;
+    for (std::size_t i = at; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '"') {
+            i = pastString(text, i);
+            if (i == std::string_view::npos) return i;
+            --i;
+        } else if (c == '[' || c == '{') {
+            ++depth;
+        } else if ((c == ']' || c == '}') && --depth == 0) {
+            return i + 1;
+        }
+    }
+    return std::string_view::npos;
+}
+
+std::size_t skipSpace(std::string_view text, std::size_t at) {
+    while (at < text.size() && (text[at] == ' ' || text[at] == '\t' || text[at] == '\r' || text[at] == '\n')) ++at;
+    return at;
+}
+
+}  // namespace
+
+std::optional<TextSpan> snapshotFilesSpan(std::string_view text) {
+    constexpr std::string_view kKey = "\"files\"";
+    std::size_t at = skipSpace(text, 0);
+    if (at >= text.size() || text[at] != '{') return std::nullopt;
+    at = skipSpace(text, at + 1);
+    // A member named twice counts with its last value, as the parser takes it.
+    std::optional<TextSpan> files;
+    while (at < text.size() && text[at] == '"') {
+        const std::size_t keyEnd = pastString(text, at);
+        if (keyEnd == std::string_view::npos) return std::nullopt;
+        const bool named = text.substr(at, keyEnd - at) == kKey;
+        at = skipSpace(text, keyEnd);
+        if (at >= text.size() || text[at] != ':') return std::nullopt;
+        const std::size_t valueStart = skipSpace(text, at + 1);
+        const std::size_t valueEnd = pastValue(text, valueStart);
+        if (valueEnd == std::string_view::npos) return std::nullopt;
+        if (named) files = text[valueStart] == '[' ? std::optional(TextSpan{valueStart, valueEnd}) : std::nullopt;
+        at = skipSpace(text, valueEnd);
+        if (at < text.size() && text[at] == '}') return files;
+        if (at >= text.size() || text[at] != ',') return std::nullopt;
+        at = skipSpace(text, at + 1);
+    }
+    return std::nullopt;
+}
+
+ContainerBrowserSnapshot parseBrowserSnapshot(std::optional<std::string_view> stored,
                                               std::string_view defaultLanguage) {
     ContainerBrowserSnapshot snapshot;
     snapshot.language = std::string(defaultLanguage);

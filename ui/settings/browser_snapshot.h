@@ -43,8 +43,19 @@ void writeBrowserSnapshot(TextStore& store, const ContainerBrowserSnapshot& snap
 // ill-typed field takes its default, a file entry that is not an object is
 // skipped, and a text that does not parse (or nothing) gives the defaults.
 // `defaultLanguage` is the language of a snapshot that names none.
-[[nodiscard]] ContainerBrowserSnapshot parseBrowserSnapshot(const std::optional<std::string>& text,
+[[nodiscard]] ContainerBrowserSnapshot parseBrowserSnapshot(std::optional<std::string_view> text,
                                                             std::string_view defaultLanguage);
+
+// Where the value of the top-level "files" member lies in a snapshot text:
+// [begin, end) from its "[" to just past its "]" (the last, when it is named
+// twice). Nothing when the text is no JSON object or has no such array member
+// written plainly; the scan follows nesting and strings, not the whole grammar.
+struct TextSpan {
+    std::size_t begin = 0;
+    std::size_t end = 0;
+    bool operator==(const TextSpan&) const = default;
+};
+[[nodiscard]] std::optional<TextSpan> snapshotFilesSpan(std::string_view text);
 
 // parseBrowserSnapshot of the text stored under the snapshot key.
 [[nodiscard]] ContainerBrowserSnapshot readBrowserSnapshot(const TextStore& store, std::string_view defaultLanguage);

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+
 #include "core/common/errors.h"
 #include "core/common/sha256.h"
 #include "core/package/backup_action.h"
@@ -182,6 +185,45 @@ TEST(BackUpFiles, FullExportSummaryOfABackUp) {
     for (const auto& item : json["backup"].items()) keys.push_back(item.key());
     EXPECT_EQ(keys, (std::vector<std::string>{"backupFolderName", "fileBackup", "rawImage", "exports", "sysexExport",
                                               "fullExport", "kseq", "midiDecode"}));
+}
+
+// Copies on several threads land, name and report exactly as on one: the
+// messages, the "(2)" names and the package's files do not depend on which
+// thread is faster, and progress counts each copy once.
+TEST(BackUpFiles, CopiesOnSeveralThreadsGiveTheSamePackage) {
+    std::vector<SourceEntry> files;
+    for (int i = 0; i < 40; ++i) {
+        files.push_back(entryWithBytes("DISK/F" + std::to_string(i) + ".K01", "bytes " + std::to_string(i)));
+    }
+    files.push_back(entryWithBytes("DISK/A?.T01", "first"));
+    files.push_back(entryWithBytes("DISK/A*.T01", "second"));
+    auto unreadable = entryWithBytes("DISK/GONE.T01", "");
+    unreadable.bytes.reset();
+    files.insert(files.begin() + 7, unreadable);
+
+    BackupRun one(files);
+    const ExportResult alone = backUpFiles(one.request);
+    BackupRun four(files);
+    four.request.workers = 4;
+    const ExportResult together = backUpFiles(four.request);
+
+    EXPECT_EQ(together.messages, alone.messages);
+    EXPECT_EQ(together.copiedFiles, 42);
+    EXPECT_EQ(together.failedFiles, 1);
+    const auto copies = [](const MemoryPackageWriter& writer) {
+        std::map<std::string, Bytes> copied;
+        for (const auto& [path, bytes] : writer.files) {
+            if (path.rfind("original_files/", 0) == 0) copied.emplace(path, bytes);
+        }
+        return copied;
+    };
+    EXPECT_EQ(copies(four.writer), copies(one.writer));
+    EXPECT_EQ(four.writer.text("original_files/DISK/A* (2).T01"), "second");
+    std::vector<std::int64_t> counted;
+    for (const auto& event : four.progress) counted.push_back(event.completed);
+    std::sort(counted.begin(), counted.end());
+    EXPECT_EQ(counted.size(), 42u);
+    EXPECT_EQ(std::adjacent_find(counted.begin(), counted.end()), counted.end());  // no count twice
 }
 
 // A writer whose stored copy differs from what it was given: the back-up must

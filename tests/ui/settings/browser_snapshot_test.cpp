@@ -62,5 +62,44 @@ TEST(BrowserSnapshot, LaysStoredFieldsOverTheDefaults) {
     }
 }
 
+TEST(BrowserSnapshot, FindsTheTopLevelFileList) {
+    struct Case {
+        const char* what;
+        std::string text;
+        std::optional<std::string> files;  // the text the span covers
+    };
+    const Case cases[] = {
+        {"plain", R"({"source":null,"files":[{"id":"1"}],"selectedId":null})", R"([{"id":"1"}])"},
+        {"spaced", " {\n \"files\" : [1, [2]] ,\"x\":1}", "[1, [2]]"},
+        {"the key inside a string and a nested object",
+         R"({"source":{"label":"\"files\":[9]","files":[8]},"files":["]\"["],"savedAt":""})", R"(["]\"["])"},
+        {"named twice: the last counts", R"({"files":[1],"files":[2]})", "[2]"},
+        {"last member", R"({"a":{"b":[{}]},"files":[]})", "[]"},
+        {"no files", R"({"source":null})", std::nullopt},
+        {"files not a list", R"({"files":{"a":1}})", std::nullopt},
+        {"the last files not a list", R"({"files":[1],"files":null})", std::nullopt},
+        {"not an object", R"([{"files":[1]}])", std::nullopt},
+        {"cut short", R"({"files":[1,"2)", std::nullopt},
+        {"unclosed object", R"({"files":[1])", std::nullopt},
+        {"empty", "", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const std::optional<TextSpan> span = snapshotFilesSpan(c.text);
+        ASSERT_EQ(span.has_value(), c.files.has_value()) << c.what;
+        if (span) {
+            EXPECT_EQ(c.text.substr(span->begin, span->end - span->begin), *c.files) << c.what;
+        }
+    }
+    // The writer's own text, whatever its labels hold.
+    ContainerBrowserSnapshot written;
+    written.source = SourceDescriptor{"mock", R"(x","files":[] "y)", 9, 123456, "synthetic"};
+    written.files = makeMockFiles();
+    const std::string files = snapshotFilesText(written.files);
+    const std::string text = snapshotText(written, files);
+    const std::optional<TextSpan> span = snapshotFilesSpan(text);
+    ASSERT_TRUE(span);
+    EXPECT_EQ(text.substr(span->begin, span->end - span->begin), files);
+}
+
 }  // namespace
 }  // namespace halvorn
