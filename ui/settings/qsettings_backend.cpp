@@ -3,7 +3,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QTemporaryFile>
+#include <cstdio>
 
 #include "ui/settings/remembered_settings.h"
 
@@ -57,15 +58,21 @@ std::optional<std::string> QSettingsBackend::read(std::string_view key) const {
 
 bool QSettingsBackend::write(std::string_view key, std::string_view value) {
     if (isSnapshotKey(key)) {
+        // Replaced whole by a rename, not synced: the snapshot is the state of
+        // the running windows, rewritten on every change of the selection, and
+        // a large source's snapshot is a hundred megabytes that a sync would
+        // push to the disk each time. After a crash the next start writes it anew.
         QDir().mkpath(QFileInfo(snapshotPath_).absolutePath());
-        QSaveFile file(snapshotPath_);
-        if (!file.open(QIODevice::WriteOnly)) return false;
+        QTemporaryFile file(snapshotPath_ + QStringLiteral(".XXXXXX"));
+        if (!file.open()) return false;
         const auto size = static_cast<qint64>(value.size());
-        if (file.write(value.data(), size) != size) {
-            file.cancelWriting();
+        if (file.write(value.data(), size) != size || !file.flush()) return false;
+        file.close();
+        if (::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(snapshotPath_).constData()) != 0) {
             return false;
         }
-        return file.commit();
+        file.setAutoRemove(false);
+        return true;
     }
     settings_->setValue(toQString(key), toQString(value));
     // Flushed at once: the other window and a crash right after must both see it.
