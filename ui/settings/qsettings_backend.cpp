@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
+#include <algorithm>
 #include <cstdio>
 
 #include "ui/settings/remembered_settings.h"
@@ -46,10 +47,22 @@ QSettingsBackend::~QSettingsBackend() = default;
 
 std::optional<std::string> QSettingsBackend::read(std::string_view key) const {
     if (isSnapshotKey(key)) {
+        // Read straight into the text it is returned as: a large source's
+        // snapshot is a hundred megabytes, read on every change of it.
         QFile file(snapshotPath_);
-        if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-        const QByteArray bytes = file.readAll();
-        return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+        if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) return std::nullopt;
+        std::string text;
+        text.resize(static_cast<std::size_t>(std::max<qint64>(file.size(), 0)));
+        std::size_t filled = 0;
+        for (;;) {
+            if (filled == text.size()) text.resize(text.size() + 65536);  // grew since its size was read
+            const qint64 got = file.read(text.data() + filled, static_cast<qint64>(text.size() - filled));
+            if (got < 0) return std::nullopt;
+            if (got == 0) break;
+            filled += static_cast<std::size_t>(got);
+        }
+        text.resize(filled);
+        return text;
     }
     const QString name = toQString(key);
     if (!settings_->contains(name)) return std::nullopt;

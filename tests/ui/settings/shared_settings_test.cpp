@@ -81,6 +81,9 @@ TEST(QSettingsBackend, TheSnapshotLivesInItsOwnFileWrittenWhole) {
     EXPECT_EQ(store.read("halvorn.containerBrowserSnapshot"), snapshot);
     EXPECT_EQ(store.snapshotPath(), dir.filePath("settings.containerBrowserSnapshot.json"));
     EXPECT_EQ(QFileInfo(store.snapshotPath()).size(), static_cast<qint64>(snapshot.size()));
+    // A shorter snapshot replaces it whole.
+    ASSERT_TRUE(store.write("halvorn.containerBrowserSnapshot", "{\"files\":[]}"));
+    EXPECT_EQ(store.read("halvorn.containerBrowserSnapshot"), "{\"files\":[]}");
     // The settings file stays small, so small settings stay quick to write.
     EXPECT_TRUE(store.write("halvorn.uiScale", "1.2"));
     EXPECT_LT(QFileInfo(path).size(), 4096);
