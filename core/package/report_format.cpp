@@ -21,7 +21,8 @@ public:
     explicit Lines(const std::function<void(std::string_view)>& sink) : sink_(sink) {}
     Lines(const Lines&) = delete;
     Lines& operator=(const Lines&) = delete;
-    ~Lines() { flush(); }
+    // No flush here: a sink that failed must not be called again while its
+    // exception unwinds (that would end the process); the writer flushes at the end.
 
     void push_back(std::string_view line) {
         ++count_;

@@ -124,29 +124,41 @@ TEST_F(FaultTest, BackUpFillsTheDiskDuringTheClosingFiles) {
     const std::uint64_t copies = blocksOf(64 * 1024, block) + 1;
     const std::uint64_t text = blocksOf(fs::file_size(ample / "reports" / "disk_report.txt"), block);
     const std::uint64_t json = blocksOf(fs::file_size(ample / "reports" / "disk_report.json"), block);
-    // Room for the copies and the text report, one block short of the JSON report.
+    // Room for the copies and the text report, one block short of the JSON
+    // report. The two reports are written side by side, so either may be the
+    // one the disk refuses.
     mount_->leaveFree(copies + text + json - 1);
 
     const auto result = run("backup");
-    for (const char* line : {"not written: reports/disk_report.json (No space left on device)\n",
-                             "not written: reports/disk_report.txt\n", "not written: manifest.json\n",
+    EXPECT_EQ(result.exitCode, 1);
+    for (const char* line : {"not written: reports/disk_report.json", "not written: reports/disk_report.txt",
+                             "not written: manifest.json\n",
                              "package incomplete (the backup action stopped: No space left on device): "}) {
         EXPECT_NE(result.err.find(line), std::string::npos) << line << "\n" << result.err;
     }
+    const bool jsonRefused =
+        result.err.find("not written: reports/disk_report.json (No space left on device)\n") != std::string::npos;
+    const bool textRefused =
+        result.err.find("not written: reports/disk_report.txt (No space left on device)\n") != std::string::npos;
+    EXPECT_TRUE(jsonRefused || textRefused) << result.err;
     const fs::path package = packageBelow(out_);
     ASSERT_FALSE(package.empty());
     EXPECT_EQ(hashesBelow(package / "original_files" / "Disk"), before_);
     EXPECT_FALSE(fs::exists(package / "reports" / "disk_report.txt"));
     EXPECT_FALSE(fs::exists(package / "reports" / "disk_report.json"));
     EXPECT_FALSE(fs::exists(package / "manifest.json"));
-    // The text report, taken back, made room for a log that says what is missing.
+    // The report taken back made room for a log that says what is missing:
+    // the refused report first, with its reason, then the others.
     const std::string log = slurp(package / "logs" / "session_log.txt");
-    EXPECT_NE(log.find("\nPackage incomplete: the backup action stopped: No space left on device.\n"
-                       "Not written: reports/disk_report.json (No space left on device)\n"
-                       "Not written: reports/disk_report.txt\n"
-                       "Not written: manifest.json"),
+    std::string refused;
+    if (textRefused) refused += "Not written: reports/disk_report.txt (No space left on device)\n";
+    refused += jsonRefused ? "Not written: reports/disk_report.json (No space left on device)\n"
+                           : "Not written: reports/disk_report.json\n";
+    EXPECT_NE(log.find("\nPackage incomplete: the backup action stopped: No space left on device.\n" + refused),
               std::string::npos)
         << log;
+    EXPECT_NE(log.find("Not written: reports/disk_report.txt"), std::string::npos) << log;
+    EXPECT_NE(log.find("Not written: manifest.json"), std::string::npos) << log;
 }
 
 TEST_F(FaultTest, ExportsStopWhenTheDiskFills) {

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <sstream>
+#include <stdexcept>
 
 #include "core/analysis/item_tree.h"
 #include "core/package/manifest.h"
@@ -115,6 +116,22 @@ TEST(ReportText, ContainerAnalysisListsAtMostTwelveBlocks) {
     EXPECT_NE(text.find("offset=176 "), std::string::npos);
     EXPECT_EQ(text.find("offset=192 "), std::string::npos);
     EXPECT_NE(text.find("  warning: truncated\n"), std::string::npos);
+}
+
+// A disk that fills while the text report is written: the failure reaches
+// the caller, however far the report got, and the text is not handed on after it.
+TEST(ReportText, AFailingSinkStopsTheReportWithItsError) {
+    std::vector<ScannedFile> files;
+    for (int i = 0; i < 2000; ++i) files.push_back(makeFile("DISK/F" + std::to_string(i) + ".X01", "unknown", "Unknown"));
+    const DiskReport report = buildReport(std::nullopt, files, {}, std::nullopt, kNow);
+    for (const int failingCall : {1, 2}) {
+        int calls = 0;
+        const auto sink = [&](std::string_view) {
+            if (++calls >= failingCall) throw std::runtime_error("No space left on device");
+        };
+        EXPECT_THROW(writeReportText(report, sink), std::runtime_error) << failingCall;
+        EXPECT_EQ(calls, failingCall);
+    }
 }
 
 TEST(ReportText, FileLineCarriesDigestOnlyWhenPresent) {
