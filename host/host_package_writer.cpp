@@ -89,9 +89,7 @@ std::string HostPackageWriter::writeRelative(const std::string& relativePath, co
         [&](const fs::path& temporary) {
             written = fileSha256(temporary);
             if (!entry.scanned.sha256 || *entry.scanned.sha256 == written) return;
-            Sha256 sourceDigest;
-            streamEntryContent(entry, [&](ByteView chunk) { sourceDigest.update(chunk); });
-            const std::string source = sourceDigest.finishHex();
+            const std::string source = entrySha256(entry);
             if (source != *entry.scanned.sha256) {
                 throw SourceReadError(copyMismatchText(kSourceChanged, source, *entry.scanned.sha256));
             }

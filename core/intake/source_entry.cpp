@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "core/common/errors.h"
+#include "core/common/sha256.h"
 
 namespace halvorn {
 
@@ -85,6 +86,12 @@ void streamEntryContent(const SourceEntry& entry, const std::function<void(ByteV
         return;
     }
     throw SourceReadError(kNoReadableFileBytes);
+}
+
+std::string entrySha256(const SourceEntry& entry) {
+    Sha256 digest;
+    streamEntryContent(entry, [&](ByteView chunk) { digest.update(chunk); });
+    return digest.finishHex();
 }
 
 Bytes readEntryContent(const SourceEntry& entry) {

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <string>
 
 #include "core/common/bytes.h"
 #include "core/intake/records.h"
@@ -18,6 +19,9 @@ bool hasReadableContent(const SourceEntry& entry);
 // The whole content. Throws SourceReadError with the system's text, or with
 // kNoReadableFileBytes when the entry has neither a file nor bytes.
 Bytes readEntryContent(const SourceEntry& entry);
+
+// The SHA-256 of the entry's content as it reads now, streamed. Same failures as readEntryContent.
+std::string entrySha256(const SourceEntry& entry);
 
 // The content in chunks of at most chunkSize bytes, in order, without holding
 // the whole file. Same failures as readEntryContent.

@@ -8,7 +8,6 @@
 
 #include "core/common/errors.h"
 #include "core/common/parallel.h"
-#include "core/common/sha256.h"
 #include "core/intake/source_entry.h"
 #include "core/package/package_naming.h"
 
@@ -22,14 +21,7 @@ namespace {
 void copyVerified(PackageWriter& writer, const std::string& relativePath, const SourceEntry& entry) {
     if (!hasReadableContent(entry)) throw SourceReadError(kNoReadableFileBytes);
     const std::string written = writer.writeRelative(relativePath, entry);
-    std::string expected;
-    if (entry.scanned.sha256) {
-        expected = *entry.scanned.sha256;
-    } else {
-        Sha256 digest;
-        streamEntryContent(entry, [&](ByteView chunk) { digest.update(chunk); });
-        expected = digest.finishHex();
-    }
+    const std::string expected = entry.scanned.sha256 ? *entry.scanned.sha256 : entrySha256(entry);
     if (written != expected) {
         writer.removeRelative(relativePath);
         throw FileSystemError(copyMismatchText(kCopyMismatch, written, expected));

@@ -97,42 +97,41 @@ ExportResult closePackage(ExportRequest& request, const ActionOutcome& outcome) 
     // copies go to stable storage while the reports are formatted, side by
     // side; a report still takes its name only after that. The sync's failure
     // is the one reported, then the text report's, then the JSON's.
-    const auto writeText = [&](const std::shared_future<void>& durable) {
-        writer.writeStreamed("reports/disk_report.txt", [&](const auto& append) {
-            writeReportText(request.report, append);
-            durable.get();
-        });
-    };
-    const auto writeJson = [&](const std::shared_future<void>& durable) {
-        writer.writeStreamed("reports/disk_report.json", [&](const auto& append) {
-            writeReportJson(request.report, append);
-            durable.get();
-        });
-    };
-    const bool spare = request.workers > 1;
-    const std::shared_future<void> durable =
-        std::async(spare ? std::launch::async : std::launch::deferred, [&] { writer.makeDurable(); }).share();
-    if (spare) {
-        std::array<std::exception_ptr, 2> reportErrors;
-        forEachInParallel(2, 2, [&](std::size_t i) {
-            try {
-                if (i == 0) {
-                    writeText(durable);
-                } else {
-                    writeJson(durable);
-                }
-            } catch (...) {
-                reportErrors[i] = std::current_exception();
-            }
-        });
-        durable.get();
-        for (const auto& error : reportErrors) {
-            if (error) std::rethrow_exception(error);
-        }
+    std::shared_future<void> copiesDurable;
+    if (request.workers > 1) {
+        copiesDurable = std::async(std::launch::async, [&] { writer.makeDurable(); }).share();
     } else {
-        durable.get();
-        writeText(durable);
-        writeJson(durable);
+        writer.makeDurable();
+    }
+    const auto awaitCopiesDurable = [&] {
+        if (copiesDurable.valid()) copiesDurable.get();
+    };
+    const auto writeReport = [&](std::size_t which) {
+        if (which == 0) {
+            writer.writeStreamed("reports/disk_report.txt", [&](const auto& append) {
+                writeReportText(request.report, append);
+                awaitCopiesDurable();
+            });
+        } else {
+            writer.writeStreamed("reports/disk_report.json", [&](const auto& append) {
+                writeReportJson(request.report, append);
+                awaitCopiesDurable();
+            });
+        }
+    };
+    std::array<std::exception_ptr, 2> reportErrors;
+    forEachInParallel(2, request.workers, [&](std::size_t which) {
+        // One thread: the text report's failure stops the action before the JSON is tried.
+        if (request.workers <= 1 && reportErrors[0]) return;
+        try {
+            writeReport(which);
+        } catch (...) {
+            reportErrors[which] = std::current_exception();
+        }
+    });
+    awaitCopiesDurable();
+    for (const auto& error : reportErrors) {
+        if (error) std::rethrow_exception(error);
     }
     writer.writeRelative("logs/session_log.txt", packageSessionLogText(request.sessionLog, outcome.messages));
     const ManifestSummary counts{outcome.copiedFiles, outcome.failedFiles, outcome.midiExported, outcome.sysexExported,

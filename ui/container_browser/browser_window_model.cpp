@@ -22,8 +22,7 @@ std::optional<TextSpan> unchangedFiles(std::string_view text, std::string_view p
             .first -
         text.rbegin());
     if (previous.size() - suffix > files.begin) return std::nullopt;
-    const std::size_t shift = text.size() - previous.size();  // wraps for a shorter text; the sum is right
-    return TextSpan{files.begin + shift, files.end + shift};
+    return TextSpan{files.begin + text.size() - previous.size(), files.end + text.size() - previous.size()};
 }
 
 }  // namespace

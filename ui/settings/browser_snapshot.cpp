@@ -172,12 +172,9 @@ std::string snapshotText(const ContainerBrowserSnapshot& snapshot, const std::st
     ContainerBrowserSnapshot head = snapshot;
     head.files.clear();
     std::string text = dumpJsonCompact(toJson(head));
-    // Inside a JSON text value every quote is escaped, so the first unescaped
-    // key "files" is the record's own.
-    static constexpr std::string_view kEmptyFiles = ",\"files\":[]";
-    const std::size_t at = text.find(kEmptyFiles);
-    if (at == std::string::npos) return dumpJsonCompact(toJson(snapshot));
-    text.replace(at + kEmptyFiles.size() - 2, 2, filesText);
+    const std::optional<TextSpan> files = snapshotFilesSpan(text);
+    if (!files) return dumpJsonCompact(toJson(snapshot));
+    text.replace(files->begin, files->end - files->begin, filesText);
     return text;
 }
 
