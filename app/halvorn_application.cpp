@@ -12,6 +12,7 @@
 #include <QWindow>
 
 #include "app/browser_window_shell.h"
+#include "host/qt_host_dialogs.h"
 #include "ui/container_browser/container_browser_controller.h"
 #include "ui/main_window/main_window_controller.h"
 #include "ui/main_window/qt_controller_services.h"

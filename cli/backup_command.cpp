@@ -1,11 +1,14 @@
 // halvorn-cli backup SOURCE [--inside] --out DIR [--mode file|file-plus-raw]: one back-up
 // package below DIR, its path on stdout.
 
+#include <filesystem>
 #include <iostream>
+#include <optional>
 
 #include "cli/package_command.h"
 #include "cli/registry.h"
 #include "cli/source_loading.h"
+#include "host/package_folders.h"
 
 namespace halvorn::cli {
 
@@ -31,8 +34,25 @@ int runBackup(const std::vector<std::string>& args) {
     }
     const auto source = sourceArgument("backup", kUsage, *line);
     if (!source) return kExitUsage;
-    auto loaded = loadSource(*source, true, line->has(kInsideFlag));
-    if (!loaded) return kExitUsage;
+
+    // The package is made first, so each file is copied into it in the same
+    // read that scans it: one read of the source, and the disk busy from the start.
+    std::optional<host::OpenedPackage> package;
+    try {
+        package.emplace(host::createExportPackage(*out));
+    } catch (const std::exception& error) {
+        return fail(error.what());
+    }
+    auto loaded = loadSource(*source, true, line->has(kInsideFlag),
+                             [&](const std::filesystem::path& file, const std::string& path) {
+                                 return package->writer.stageCopy("original_files/" + path, file);
+                             });
+    if (!loaded) {
+        const std::string packagePath = package->info.package_path;
+        package.reset();
+        host::removeUnusedPackage(packagePath);
+        return kExitUsage;
+    }
 
     host::ExportPackageArgs exportArgs;
     exportArgs.action = kActionBackup;
@@ -44,7 +64,7 @@ int runBackup(const std::vector<std::string>& args) {
     }
     exportArgs.mode = mode;
     ExportResult result;
-    const int status = runPackageExport("backup", *loaded, std::move(exportArgs), result);
+    const int status = runPackageExport("backup", *loaded, std::move(exportArgs), result, &*package);
     if (status != kExitSuccess) return status;
 
     // A package that lacks a source file must not pass for a complete back-up.

@@ -43,7 +43,7 @@ std::vector<std::string> sessionLogOf(const LoadedSource& loaded) {
 }  // namespace
 
 int runPackageExport(const std::string& command, LoadedSource& loaded, host::ExportPackageArgs exportArgs,
-                     ExportResult& result) {
+                     ExportResult& result, host::OpenedPackage* package) {
     exportArgs.sessionLog = sessionLogOf(loaded);
     const auto bar = progressBar();
     exportArgs.onProgress = bar;
@@ -52,7 +52,7 @@ int runPackageExport(const std::string& command, LoadedSource& loaded, host::Exp
     std::vector<ScannedFile>().swap(loaded.files);
     exportArgs.sourceFiles = std::move(loaded.entries);
     try {
-        result = host::exportPackage(std::move(exportArgs), report);
+        result = host::exportPackage(std::move(exportArgs), report, package);
     } catch (const PackageIncompleteError& error) {
         if (bar) std::cerr << "\n";
         for (const auto& file : error.unwritten()) {

@@ -16,8 +16,9 @@ namespace halvorn::cli {
 // and progress itself. Prints the package path and returns kExitSuccess, or
 // prints "halvorn-cli: COMMAND: reason" and returns kExitFailed.
 // The source's records are moved into the run (a disk's analyses can be
-// large): `loaded` keeps its descriptor and unreadable files only.
+// large): `loaded` keeps its descriptor and unreadable files only. With
+// `package` the run writes into that package instead of making one.
 int runPackageExport(const std::string& command, LoadedSource& loaded, host::ExportPackageArgs exportArgs,
-                     ExportResult& result);
+                     ExportResult& result, host::OpenedPackage* package = nullptr);
 
 }  // namespace halvorn::cli

@@ -112,13 +112,14 @@ std::optional<std::string> sourceArgument(const std::string& command, const std:
     return std::nullopt;
 }
 
-std::optional<LoadedSource> loadSource(const std::string& source, bool recursive, bool inside) {
+std::optional<LoadedSource> loadSource(const std::string& source, bool recursive, bool inside, ContentTapFactory tap) {
     ReadSourceResult result;
     std::optional<SourceEntry> containingImage;
     std::optional<FatVolume> volume;
     ReadOptions options;
     options.recursive = recursive;
     options.progress = progressBar();
+    options.tap = std::move(tap);
     bool image = false;
     try {
         if (source == kMockSourceArgument) {

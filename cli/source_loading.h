@@ -68,7 +68,9 @@ std::string escapedPath(const std::string& path);
 // only when stderr is a terminal.
 // With `inside` an image file's source is the files of its MS-DOS file system;
 // an image without one is read whole as usual, after a line on stderr saying
-// why. `inside` with a folder or the mock disk is a usage error.
-std::optional<LoadedSource> loadSource(const std::string& source, bool recursive = true, bool inside = false);
+// why. `inside` with a folder or the mock disk is a usage error. `tap` sees the
+// bytes of each file read from disk one by one (ReadOptions::tap).
+std::optional<LoadedSource> loadSource(const std::string& source, bool recursive = true, bool inside = false,
+                                       ContentTapFactory tap = {});
 
 }  // namespace halvorn::cli

@@ -1,6 +1,9 @@
 #include "host/export_package.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <optional>
 #include <thread>
 
 #include "core/package/package_faults.h"
@@ -9,9 +12,23 @@
 
 namespace halvorn::host {
 
-ExportResult exportPackage(ExportPackageArgs args, DiskReport& report) {
-    const DiskPackageInfo info = createExportPackage(args.parentDestination);
-    HostPackageWriter writer(info.package_path);
+void removeUnusedPackage(const std::filesystem::path& packagePath) {
+    // Deepest first, and only what is empty: rmdir refuses anything else.
+    std::vector<std::filesystem::path> folders;
+    std::error_code error;
+    for (auto it = std::filesystem::recursive_directory_iterator(packagePath, error);
+         !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
+        if (it->is_directory(error) && !it->is_symlink(error)) folders.push_back(it->path());
+    }
+    for (auto it = folders.rbegin(); it != folders.rend(); ++it) ::rmdir(it->c_str());
+    ::rmdir(packagePath.c_str());
+}
+
+ExportResult exportPackage(ExportPackageArgs args, DiskReport& report, OpenedPackage* opened) {
+    std::optional<OpenedPackage> made;
+    if (opened == nullptr) opened = &made.emplace(createExportPackage(args.parentDestination));
+    const DiskPackageInfo& info = opened->info;
+    HostPackageWriter& writer = opened->writer;
 
     ExportRequest request;
     request.action = args.action;

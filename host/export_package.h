@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/package/export_records.h"
+#include "host/host_package_writer.h"
 
 namespace halvorn::host {
 
@@ -24,13 +25,25 @@ struct ExportPackageArgs {
     std::function<void(const ProgressEvent&)> onProgress;
 };
 
-// Creates the package (a failure propagates before anything is written), runs
+// A package made before its source is read, so the scan can stage its copies
+// in it (the CLI's back-up, see HostPackageWriter::stageCopy).
+struct OpenedPackage {
+    explicit OpenedPackage(DiskPackageInfo made) : info(std::move(made)), writer(info.package_path) {}
+    DiskPackageInfo info;
+    HostPackageWriter writer;
+};
+
+// Takes back a package folder that was made but never written: its folders
+// are removed when empty, and anything found in them is left where it is.
+void removeUnusedPackage(const std::filesystem::path& packagePath);
+
+// Creates the package (or uses `opened`; a failure propagates before anything is written), runs
 // the action with backupFolderName = package_name, and returns its result with
 // packageInfo. On success `report` holds the completed backup section. A failed
 // write stops the action with PackageIncompleteError (its packagePath set);
 // the files already written stay, those claiming completion are taken back.
 // The arguments are taken by value so a caller can move a disk's records in
 // instead of copying them.
-ExportResult exportPackage(ExportPackageArgs args, DiskReport& report);
+ExportResult exportPackage(ExportPackageArgs args, DiskReport& report, OpenedPackage* opened = nullptr);
 
 }  // namespace halvorn::host

@@ -110,46 +110,73 @@ fs::path defaultOutputFolder(const EnvironmentLookup& environment) {
     return fs::path(*home) / "Documents" / "Halvorn" / "Exports";
 }
 
+TemporaryFile::TemporaryFile(const fs::path& folder) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        path_ = (folder / temporaryName()).native();
+        fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd_ >= 0) return;
+        if (errno != EEXIST) throwErrno(errno);
+    }
+    throwErrno(EEXIST);
+}
+
+TemporaryFile::TemporaryFile(TemporaryFile&& other) noexcept
+    : path_(std::move(other.path_)),
+      fd_(other.fd_),
+      size_(other.size_),
+      startedWriteBack_(other.startedWriteBack_),
+      committed_(other.committed_) {
+    other.fd_ = -1;
+    other.committed_ = true;
+}
+
+TemporaryFile::~TemporaryFile() {
+    if (fd_ >= 0) ::close(fd_);
+    if (!committed_) ::unlink(path_.c_str());
+}
+
+void TemporaryFile::append(ByteView bytes) {
+    writeAll(fd_, bytes);
+    size_ += bytes.size();
+#if defined(__linux__)
+    // A large file (a report, a big source file) goes to the disk while it is
+    // still being written, not all at once when it is done. A hint only.
+    constexpr std::uint64_t kWriteBackStep = 8 << 20;
+    if (size_ - startedWriteBack_ >= kWriteBackStep) {
+        ::sync_file_range(fd_, static_cast<off_t>(startedWriteBack_), static_cast<off_t>(size_ - startedWriteBack_),
+                          SYNC_FILE_RANGE_WRITE);
+        startedWriteBack_ = size_;
+    }
+#endif
+}
+
+void TemporaryFile::finishWriting(Durability durability) {
+    if (durability == Durability::SyncEachFile && ::fsync(fd_) != 0) throwErrno(errno);
+#if defined(__linux__)
+    // Starts the disk write now, so the one sync at the end finds little left
+    // to do; only a hint: that sync reports any write that failed.
+    if (durability == Durability::SyncLater) ::sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
+#endif
+    FileDescriptor file(fd_);
+    fd_ = -1;
+    if (const int closeError = file.close(); closeError != 0) throwErrno(closeError);
+}
+
+void TemporaryFile::commit(const fs::path& target) {
+    if (::rename(path_.c_str(), target.c_str()) != 0) throwErrno(errno);
+    committed_ = true;
+}
+
 std::uint64_t writeFileAtomically(const fs::path& path, const ContentProducer& produce, Durability durability,
                                   const ContentCheck& check) {
     if (path.filename().empty()) throwErrno(EISDIR);
     createParentFolders(path);
-    const fs::path folder = path.parent_path().empty() ? fs::path(".") : path.parent_path();
-
-    fs::path temporary;
-    FileDescriptor file;
-    for (int attempt = 0; attempt < 100 && file.get() < 0; ++attempt) {
-        temporary = folder / temporaryName();
-        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0) {
-            file.reset(fd);
-        } else if (errno != EEXIST) {
-            throwErrno(errno);
-        }
-    }
-    if (file.get() < 0) throwErrno(EEXIST);
-
-    std::uint64_t total = 0;
-    try {
-        produce([&](ByteView chunk) {
-            writeAll(file.get(), chunk);
-            total += chunk.size();
-        });
-        if (durability == Durability::SyncEachFile && ::fsync(file.get()) != 0) throwErrno(errno);
-#if defined(__linux__)
-        // Starts the disk write now, so the one sync at the end finds little
-        // left to do; only a hint: that sync reports any write that failed.
-        if (durability == Durability::SyncLater) ::sync_file_range(file.get(), 0, 0, SYNC_FILE_RANGE_WRITE);
-#endif
-        if (const int closeError = file.close(); closeError != 0) throwErrno(closeError);
-        if (check) check(temporary);
-        if (::rename(temporary.c_str(), path.c_str()) != 0) throwErrno(errno);
-    } catch (...) {
-        file.close();
-        ::unlink(temporary.c_str());
-        throw;
-    }
-    return total;
+    TemporaryFile file(path.parent_path().empty() ? fs::path(".") : path.parent_path());
+    produce([&](ByteView chunk) { file.append(chunk); });
+    file.finishWriting(durability);
+    if (check) check(file.path());
+    file.commit(path);
+    return file.size();
 }
 
 void syncFileSystem(const fs::path& path) {

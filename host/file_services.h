@@ -37,6 +37,36 @@ using ContentCheck = std::function<void(const std::filesystem::path& temporary)>
 // package of many files, made durable once by syncFileSystem).
 enum class Durability { SyncEachFile, SyncLater };
 
+// A file written under a short temporary name in `folder`, taking its final
+// name only on commit; removed when dropped before that. For a target in the
+// same folder this is what makes a write atomic.
+class TemporaryFile {
+public:
+    explicit TemporaryFile(const std::filesystem::path& folder);
+    ~TemporaryFile();
+    TemporaryFile(TemporaryFile&& other) noexcept;
+    TemporaryFile& operator=(TemporaryFile&&) = delete;
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
+
+    void append(ByteView bytes);
+    // Closes the file after its last byte (fsync first for SyncEachFile) and
+    // reports the close's own failure.
+    void finishWriting(Durability durability);
+    // Renames it over `target`; from then on it is the target's and stays.
+    void commit(const std::filesystem::path& target);
+
+    [[nodiscard]] std::filesystem::path path() const { return path_; }
+    [[nodiscard]] std::uint64_t size() const { return size_; }
+
+private:
+    std::string path_;  // a plain string: a package keeps thousands of these while a back-up runs
+    int fd_ = -1;
+    std::uint64_t size_ = 0;
+    std::uint64_t startedWriteBack_ = 0;
+    bool committed_ = false;
+};
+
 // Creates missing parent folders, writes the producer's bytes to a temporary
 // file beside `path`, runs `check` on it, syncs it (SyncEachFile) and renames it
 // over `path`. On any failure the temporary file is removed and an existing

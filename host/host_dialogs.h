@@ -6,8 +6,6 @@
 #include <string>
 #include <vector>
 
-class QWidget;
-
 namespace halvorn::host {
 
 inline constexpr const char* kChooseFolderTitle = "Choose output folder for Halvorn exports";
@@ -24,21 +22,6 @@ public:
     // `extensions` (".img"…), or nullopt when the dialog was dismissed.
     virtual std::optional<std::string> chooseOpenFile(const std::string& title,
                                                       const std::vector<std::string>& extensions) = 0;
-};
-
-// Modal QFileDialog dialogs over `parent` (may be null); no preset folder and
-// no file type filter.
-class QtHostDialogs : public HostDialogs {
-public:
-    explicit QtHostDialogs(QWidget* parent = nullptr) : parent_(parent) {}
-    void setParent(QWidget* parent) { parent_ = parent; }
-    std::optional<std::string> chooseFolder(const std::string& title) override;
-    std::optional<std::string> chooseSaveFile(const std::string& title, const std::string& proposedName) override;
-    std::optional<std::string> chooseOpenFile(const std::string& title,
-                                              const std::vector<std::string>& extensions) override;
-
-private:
-    QWidget* parent_;
 };
 
 // Answers from preset values and records what it was asked.

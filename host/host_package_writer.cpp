@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <optional>
 
 #include "core/common/errors.h"
 #include "core/common/sha256.h"
@@ -80,6 +81,12 @@ void HostPackageWriter::writeStreamed(const std::string& relativePath, const Tex
 std::string HostPackageWriter::writeRelative(const std::string& relativePath, const SourceEntry& entry) {
     if (!hasReadableContent(entry)) throw SourceReadError(kNoReadableFileBytes);
     const fs::path target = prepare(relativePath);
+    if (entry.file && !entry.extents && entry.scanned.sha256) {
+        if (auto staged = takeStaged(*entry.file, target, *entry.scanned.sha256)) {
+            staged->file.commit(target);
+            return staged->sha256;
+        }
+    }
     // The copy is read back and hashed before it takes its name: one hash per
     // copy proves it holds the scanned bytes. Only when it does not is the
     // source read again, to say which side changed.
@@ -109,6 +116,66 @@ void HostPackageWriter::removeRelative(const std::string& relativePath) {
 
 void HostPackageWriter::makeDurable() {
     syncFileSystem(packagePath_);
+}
+
+class HostPackageWriter::StagingTap : public ContentTap {
+public:
+    StagingTap(HostPackageWriter& writer, std::string relativePath, fs::path source)
+        : writer_(writer), relativePath_(std::move(relativePath)), source_(std::move(source)) {}
+
+    void update(ByteView chunk) override {
+        if (failed_) return;
+        try {
+            open();
+            file_->append(chunk);
+        } catch (const std::exception&) {
+            failed_ = true;
+            file_.reset();
+        }
+    }
+
+    void finish(const ScannedFile& scanned) override {
+        if (failed_ || !scanned.sha256) return;
+        try {
+            open();
+            file_->finishWriting(Durability::SyncLater);
+            std::string written = fileSha256(file_->path());
+            if (written != *scanned.sha256) return;
+            const std::lock_guard lock(writer_.stagedMutex_);
+            writer_.staged_.erase(source_.native());
+            writer_.staged_.emplace(source_.native(), StagedCopy{std::move(*file_), std::move(written)});
+        } catch (const std::exception&) {
+            // Left to the copy step, which tries again and names the failure.
+        }
+        file_.reset();
+    }
+
+private:
+    void open() {
+        if (!file_) file_.emplace(writer_.prepare(relativePath_).parent_path());
+    }
+
+    HostPackageWriter& writer_;
+    std::string relativePath_;
+    fs::path source_;
+    std::optional<TemporaryFile> file_;
+    bool failed_ = false;
+};
+
+std::unique_ptr<ContentTap> HostPackageWriter::stageCopy(const std::string& relativePath, const fs::path& source) {
+    return std::make_unique<StagingTap>(*this, relativePath, source);
+}
+
+std::optional<HostPackageWriter::StagedCopy> HostPackageWriter::takeStaged(const fs::path& source,
+                                                                           const fs::path& target,
+                                                                           const std::string& sha256) {
+    const std::lock_guard lock(stagedMutex_);
+    const auto found = staged_.find(source.native());
+    if (found == staged_.end()) return std::nullopt;
+    std::optional<StagedCopy> staged(std::move(found->second));
+    staged_.erase(found);
+    if (staged->sha256 != sha256 || staged->file.path().parent_path() != target.parent_path()) return std::nullopt;
+    return staged;
 }
 
 }  // namespace halvorn::host

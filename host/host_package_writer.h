@@ -7,11 +7,15 @@
 // once, which costs far less than a sync per file and promises the same.
 
 #include <filesystem>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
 
+#include "core/intake/file_scan.h"
 #include "core/package/package_writer.h"
+#include "host/file_services.h"
 
 namespace halvorn::host {
 
@@ -31,12 +35,32 @@ public:
     // Where relativePath lands; creates nothing.
     [[nodiscard]] std::filesystem::path targetOf(const std::string& relativePath) const;
 
+    // For a back-up that copies while it scans. The tap writes the bytes of
+    // `source` as the scan reads them to a temporary file in relativePath's
+    // folder and reads that copy back when the scan has its hash. A later
+    // writeRelative of an entry for `source` landing in that folder gives the
+    // staged copy its name when both hashes are the entry's, instead of reading
+    // the source again. Anything else (a failed write, a different hash) drops
+    // the staged copy, and the copy is made the usual way; copies never taken
+    // are removed with the writer.
+    std::unique_ptr<ContentTap> stageCopy(const std::string& relativePath, const std::filesystem::path& source);
+
 private:
+    struct StagedCopy {
+        TemporaryFile file;
+        std::string sha256;  // as read back
+    };
+    class StagingTap;
+
     std::filesystem::path prepare(const std::string& relativePath) const;
+    std::optional<StagedCopy> takeStaged(const std::filesystem::path& source, const std::filesystem::path& target,
+                                         const std::string& sha256);
 
     std::string packagePath_;
     mutable std::mutex foldersMutex_;
     mutable std::set<std::filesystem::path> madeFolders_;
+    std::mutex stagedMutex_;
+    std::map<std::string, StagedCopy> staged_;  // by the source's path
 };
 
 }  // namespace halvorn::host

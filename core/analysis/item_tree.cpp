@@ -95,8 +95,52 @@ std::string zeroPadded3(std::int64_t value) {
     return std::string(buffer.data());
 }
 
-int sequenceRank(const BrowserNode& item) {
-    const std::string marker = item.marker.value_or("");
+// A container's item before it becomes a node: cheap to group and sort, and
+// all that the report's tree lines need. Node ids and texts come from it.
+struct ItemDraft {
+    const MarkerItemRule* rule = nullptr;     // a marker item
+    const ContainerMarker* marker = nullptr;  // a marker item
+    const ContainerBlock* block = nullptr;    // a block item
+    std::int64_t number = 0;                  // the marker's or the block's running number
+    std::string_view kind;
+    std::optional<std::string_view> markerText;
+    std::optional<std::int64_t> offset;
+
+    [[nodiscard]] bool sysexBlock() const { return block != nullptr && block->type == "yamaha-sysex"; }
+    [[nodiscard]] std::string name() const {
+        if (rule != nullptr) return std::string(rule->name);
+        if (block == nullptr) return "Raw Extracted Sequence Blocks";
+        return sysexBlock() ? "Yamaha SysEx Block " + zeroPadded3(number + 1) : "Standard MIDI File";
+    }
+    [[nodiscard]] std::string_view typeLabel() const {
+        if (rule != nullptr) return marker->marker.str();
+        if (block == nullptr) return "raw sequence";
+        return block->marker.empty() ? block->type.str() : block->marker.str();
+    }
+    [[nodiscard]] std::string_view status() const {
+        if (rule != nullptr) return rule->status;
+        if (block == nullptr) return "Raw sequence block saved for future decoder";
+        return sysexBlock() ? "Yamaha SysEx data found - export available"
+                            : "Embedded Standard MIDI found - export available";
+    }
+    [[nodiscard]] std::optional<std::int64_t> length() const {
+        if (block == nullptr) return std::nullopt;
+        return block->length;
+    }
+};
+
+struct DraftFolder {
+    const FolderRule* rule;
+    std::vector<ItemDraft> members;
+};
+
+bool isSequenceDraft(const ItemDraft& item) {
+    return item.kind == "sequencer-header" || item.kind == "sequence-container" || item.kind == "sequence-payload" ||
+           item.markerText == "SONG";
+}
+
+int sequenceRank(const ItemDraft& item) {
+    const std::string_view marker = item.markerText.value_or("");
     if (marker == "SONG") return 1;
     if (marker == "SY80_SEQALL") return 2;
     if (marker == "SY1 SEQALL" || marker == "SY1_SEQALL") return 3;
@@ -109,108 +153,55 @@ int sequenceRank(const BrowserNode& item) {
 
 // Ascending offset, items without one last; stable, so equal keys keep the
 // order in which the items were built.
-void sortByOffset(std::vector<BrowserNode>& items) {
-    std::stable_sort(items.begin(), items.end(), [](const BrowserNode& a, const BrowserNode& b) {
+void sortByOffset(std::vector<ItemDraft>& items) {
+    std::stable_sort(items.begin(), items.end(), [](const ItemDraft& a, const ItemDraft& b) {
         if (a.offset.has_value() != b.offset.has_value()) return a.offset.has_value();
         return a.offset.has_value() && *a.offset < *b.offset;
     });
 }
 
-void sortBySequence(std::vector<BrowserNode>& items) {
+void sortBySequence(std::vector<ItemDraft>& items) {
     sortByOffset(items);
     std::stable_sort(items.begin(), items.end(),
-                     [](const BrowserNode& a, const BrowserNode& b) { return sequenceRank(a) < sequenceRank(b); });
+                     [](const ItemDraft& a, const ItemDraft& b) { return sequenceRank(a) < sequenceRank(b); });
 }
 
-std::vector<BrowserNode> containerItems(const ScannedFile& file, const std::shared_ptr<const ScannedFile>& shared,
-                                        const std::string& key, const std::string& containerId) {
-    std::vector<BrowserNode> items;
-    if (!file.containerAnalysis) return items;
+// The items of an All Data file in their folders, folders in their fixed
+// order, empty ones left out.
+std::vector<DraftFolder> containerDraftFolders(const ScannedFile& file) {
+    if (!file.containerAnalysis) return {};
     const ContainerAnalysis& analysis = *file.containerAnalysis;
 
-    auto baseItem = [&](std::string id) {
-        BrowserNode item;
-        item.id = std::move(id);
-        item.parentId = containerId;
-        item.sourceFile = file.path;
-        item.depth = 2;
-        return item;
-    };
-
+    std::vector<ItemDraft> items;
     bool anyPending = false;
     std::int64_t markerNumber = 0;
     for (const ContainerMarker& marker : analysis.markers) {
         const MarkerItemRule* rule = markerItemRule(marker.marker.str());
         if (rule == nullptr) continue;
-        BrowserNode item = baseItem("marker:" + key + ":" + std::to_string(marker.offset) + ":" + marker.marker.str() +
-                                    ":" + std::to_string(markerNumber++));
-        item.name = rule->name;
-        item.kind = rule->kind;
-        item.marker = marker.marker;
-        item.offset = marker.offset;
-        item.typeLabel = marker.marker;
-        item.status = rule->status;
-        item.exportState = rule->exportState;
-        item.confidence = "likely";
-        anyPending = anyPending || item.exportState == "midi-pending";
-        items.push_back(std::move(item));
+        items.push_back({rule, &marker, nullptr, markerNumber++, rule->kind, marker.marker.str(), marker.offset});
+        anyPending = anyPending || rule->exportState == "midi-pending";
     }
-
     std::int64_t blockNumber = 0;
     for (const ContainerBlock& block : analysis.blocks) {
         const bool sysex = block.type == "yamaha-sysex";
         if (!sysex && block.type != "embedded-standard-midi") continue;
-        const std::int64_t n = blockNumber++;
-        BrowserNode item = baseItem("block:" + key + ":" + std::to_string(block.offset) + ":" + block.type.str() + ":" +
-                                    std::to_string(n));
-        if (sysex) {
-            item.name = "Yamaha SysEx Block " + zeroPadded3(n + 1);
-            item.kind = "sysex";
-            item.status = "Yamaha SysEx data found - export available";
-            item.exportState = "sysex-ready";
-        } else {
-            item.name = "Standard MIDI File";
-            item.kind = "embedded-midi";
-            item.status = "Embedded Standard MIDI found - export available";
-            item.exportState = "midi-ready";
-        }
-        item.marker = block.marker;
-        item.typeLabel = block.marker.empty() ? block.type : block.marker;
-        item.offset = block.offset;
-        item.length = block.length;
-        item.confidence = decimalText(block.confidence);
-        item.block = std::shared_ptr<const ContainerBlock>(shared, &block);
-        item.extractedFileName = extractedFileName(analysis, block);
-        items.push_back(std::move(item));
+        items.push_back({nullptr, nullptr, &block, blockNumber++, sysex ? "sysex" : "embedded-midi", block.marker.str(),
+                         block.offset});
     }
+    if (anyPending) items.push_back({nullptr, nullptr, nullptr, 0, "raw-block", std::nullopt, std::nullopt});
 
-    if (anyPending) {
-        BrowserNode item = baseItem("raw-sequence:" + key);
-        item.name = "Raw Extracted Sequence Blocks";
-        item.kind = "raw-block";
-        item.typeLabel = "raw sequence";
-        item.status = "Raw sequence block saved for future decoder";
-        item.exportState = "raw-ready";
-        item.confidence = "likely";
-        items.push_back(std::move(item));
-    }
-    return items;
-}
-
-std::vector<BrowserNode> containerFolders(std::vector<BrowserNode> items, const ScannedFile& file,
-                                          const std::string& key, const std::string& containerId) {
-    std::vector<BrowserNode> songs, sysex, sounds, system, technical;
-    for (BrowserNode& item : items) {
-        if (isSequenceItem(item)) {
-            songs.push_back(std::move(item));
+    std::vector<ItemDraft> songs, sysex, sounds, system, technical;
+    for (ItemDraft& item : items) {
+        if (isSequenceDraft(item)) {
+            songs.push_back(item);
         } else if (item.kind == "sysex") {
-            sysex.push_back(std::move(item));
-        } else if (isKind(item, {"voice-data", "multi-data"})) {
-            sounds.push_back(std::move(item));
+            sysex.push_back(item);
+        } else if (item.kind == "voice-data" || item.kind == "multi-data") {
+            sounds.push_back(item);
         } else if (item.kind == "system-data") {
-            system.push_back(std::move(item));
+            system.push_back(item);
         } else {
-            technical.push_back(std::move(item));
+            technical.push_back(item);
         }
     }
     sortBySequence(songs);
@@ -219,33 +210,75 @@ std::vector<BrowserNode> containerFolders(std::vector<BrowserNode> items, const 
     sortByOffset(system);
     sortByOffset(technical);
 
-    std::vector<BrowserNode> folders;
-    auto addFolder = [&](const FolderRule& rule, std::vector<BrowserNode>& members) {
-        if (members.empty()) return;
-        BrowserNode folder;
-        folder.id = "group:" + key + ":" + std::string(rule.key);
-        folder.parentId = containerId;
-        folder.name = rule.name;
-        folder.kind = "folder";
-        folder.sourceFile = file.path;
-        folder.size = static_cast<std::int64_t>(members.size());
-        folder.typeLabel = "Folder";
-        folder.status = rule.status;
-        folder.exportState = rule.exportState;
-        folder.confidence = "likely";
-        folder.depth = 1;
-        for (BrowserNode& member : members) {
-            member.parentId = folder.id;
-            member.depth = 2;
-        }
-        folder.children = std::move(members);
-        folders.push_back(std::move(folder));
+    std::vector<DraftFolder> folders;
+    const auto addFolder = [&](const FolderRule& rule, std::vector<ItemDraft>& members) {
+        if (!members.empty()) folders.push_back({&rule, std::move(members)});
     };
     addFolder(kSongsFolder, songs);
     addFolder(kSysexFolder, sysex);
     addFolder(kSoundsFolder, sounds);
     addFolder(kSystemFolder, system);
     addFolder(kTechnicalFolder, technical);
+    return folders;
+}
+
+BrowserNode itemNode(const ItemDraft& draft, const ScannedFile& file, const std::shared_ptr<const ScannedFile>& shared,
+                     const std::string& key, const std::string& folderId) {
+    BrowserNode item;
+    item.parentId = folderId;
+    item.sourceFile = file.path;
+    item.depth = 2;
+    item.name = draft.name();
+    item.kind = draft.kind;
+    if (draft.markerText) item.marker = std::string(*draft.markerText);
+    item.offset = draft.offset;
+    item.length = draft.length();
+    item.typeLabel = draft.typeLabel();
+    item.status = draft.status();
+    if (draft.rule != nullptr) {
+        item.id = "marker:" + key + ":" + std::to_string(draft.marker->offset) + ":" + draft.marker->marker.str() +
+                  ":" + std::to_string(draft.number);
+        item.exportState = draft.rule->exportState;
+        item.confidence = "likely";
+    } else if (draft.block != nullptr) {
+        const ContainerBlock& block = *draft.block;
+        item.id = "block:" + key + ":" + std::to_string(block.offset) + ":" + block.type.str() + ":" +
+                  std::to_string(draft.number);
+        item.exportState = draft.sysexBlock() ? "sysex-ready" : "midi-ready";
+        item.confidence = decimalText(block.confidence);
+        item.block = std::shared_ptr<const ContainerBlock>(shared, &block);
+        item.extractedFileName = extractedFileName(*file.containerAnalysis, block);
+    } else {
+        item.id = "raw-sequence:" + key;
+        item.exportState = "raw-ready";
+        item.confidence = "likely";
+    }
+    return item;
+}
+
+std::vector<BrowserNode> containerFolders(const ScannedFile& file, const std::shared_ptr<const ScannedFile>& shared,
+                                          const std::string& key, const std::string& containerId) {
+    std::vector<BrowserNode> folders;
+    for (const DraftFolder& draftFolder : containerDraftFolders(file)) {
+        const FolderRule& rule = *draftFolder.rule;
+        BrowserNode folder;
+        folder.id = "group:" + key + ":" + std::string(rule.key);
+        folder.parentId = containerId;
+        folder.name = rule.name;
+        folder.kind = "folder";
+        folder.sourceFile = file.path;
+        folder.size = static_cast<std::int64_t>(draftFolder.members.size());
+        folder.typeLabel = "Folder";
+        folder.status = rule.status;
+        folder.exportState = rule.exportState;
+        folder.confidence = "likely";
+        folder.depth = 1;
+        folder.children.reserve(draftFolder.members.size());
+        for (const ItemDraft& draft : draftFolder.members) {
+            folder.children.push_back(itemNode(draft, file, shared, key, folder.id));
+        }
+        folders.push_back(std::move(folder));
+    }
     return folders;
 }
 
@@ -288,7 +321,7 @@ BrowserNode topLevelNode(const std::shared_ptr<const ScannedFile>& shared, const
     node.id = "container:" + key;
     node.kind = "container";
     node.typeLabel = "Yamaha SY All Data container";
-    node.children = containerFolders(containerItems(file, shared, key, node.id), file, key, node.id);
+    node.children = containerFolders(file, shared, key, node.id);
     if (routeFile) {
         node.status = kVoiceRouteStatus;
         node.exportState = "sysex-ready";
@@ -368,6 +401,18 @@ std::string nodeIdForFile(const ScannedFile& file) {
 
 bool isSequenceItem(const BrowserNode& node) {
     return isKind(node, {"sequencer-header", "sequence-container", "sequence-payload"}) || node.marker == "SONG";
+}
+
+void visitContainerTree(const ScannedFile& file, const std::function<void(std::string_view folder)>& onFolder,
+                        const std::function<void(const ContainerTreeItem& item)>& onItem) {
+    if (file.detection.type != "all-data") return;
+    for (const DraftFolder& folder : containerDraftFolders(file)) {
+        onFolder(folder.rule->name);
+        for (const ItemDraft& draft : folder.members) {
+            onItem({draft.name(), draft.markerText.value_or(draft.typeLabel()), draft.offset, draft.length(),
+                    draft.status()});
+        }
+    }
 }
 
 std::vector<BrowserNode> buildItemTree(const std::vector<std::shared_ptr<const ScannedFile>>& files) {

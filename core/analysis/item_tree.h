@@ -3,7 +3,10 @@
 // containers opened into category folders of markers and blocks; its category
 // counters, filters, visible rows and lookup. Pure functions of their inputs.
 
+#include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -29,6 +32,22 @@ std::string nodeIdForFile(const ScannedFile& file);
 // instead, so no two nodes of one tree share an id.
 std::vector<BrowserNode> buildItemTree(const std::vector<ScannedFile>& files);
 std::vector<BrowserNode> buildItemTree(const std::vector<std::shared_ptr<const ScannedFile>>& files);
+
+// One item of a container as the report's tree lists it: its name, its marker
+// (or, without one, its type label), offset, length and status.
+struct ContainerTreeItem {
+    std::string name;
+    std::string_view label;
+    std::optional<std::int64_t> offset;
+    std::optional<std::int64_t> length;
+    std::string_view status;
+};
+
+// The folders and items the tree gives an All Data file, in the tree's order,
+// without building its nodes: onFolder(name) before each folder's items.
+// Nothing for any other file. The views live until the call returns.
+void visitContainerTree(const ScannedFile& file, const std::function<void(std::string_view folder)>& onFolder,
+                        const std::function<void(const ContainerTreeItem& item)>& onItem);
 
 // The leaves below a node in order; a node without children is its own leaf.
 std::vector<BrowserNode> leafNodes(const BrowserNode& node);

@@ -37,16 +37,24 @@ std::string signatureText(ByteView firstBytes) {
 }
 
 FileScanner::FileScanner(FileFacts facts)
-    : facts_(std::move(facts)), mayNeedWhole_(isAllDataByName(facts_.name)), hash_(std::make_unique<Sha256>()) {
-    // The reported size is a hint only (the file may change while it is read),
-    // but it spares the copies of a growing buffer in the usual case.
-    if (mayNeedWhole_ && facts_.size > 0) {
-        whole_.reserve(std::min(static_cast<std::size_t>(facts_.size), kMaxContainerBytes));
+    : facts_(std::move(facts)), mayNeedWhole_(isAllDataByName(facts_.name)), hash_(std::make_unique<Sha256>()) {}
+
+void FileScanner::updateWhole(ByteView content) {
+    const bool mayNeedWhole = mayNeedWhole_;
+    mayNeedWhole_ = false;
+    update(content);
+    if (mayNeedWhole && !(header_.size() >= 4 && startsWithAscii(header_, 0, "MThd"))) {
+        borrowed_ = content.first(std::min(content.size(), kMaxContainerBytes));
     }
 }
 
 void FileScanner::update(ByteView chunk) {
     if (chunk.empty()) return;
+    // The reported size is a hint only (the file may change while it is read),
+    // but it spares the copies of a growing buffer in the usual case.
+    if (mayNeedWhole_ && whole_.capacity() == 0 && facts_.size > 0) {
+        whole_.reserve(std::min(static_cast<std::size_t>(facts_.size), kMaxContainerBytes));
+    }
     if (header_.size() < kHeaderBytes) {
         const std::size_t take = std::min(kHeaderBytes - header_.size(), chunk.size());
         header_.insert(header_.end(), chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(take));
@@ -87,24 +95,27 @@ ScannedFile FileScanner::finish() {
     file.hexPreview = formatHexBytes(header_, kHexPreviewBytes);
     file.sha256 = hash_->finishHex();
     if (file.detection.type == "all-data") {
-        file.containerAnalysis = analyzeAllDataContainer(facts_.name, whole_);
-        if (size_ > whole_.size()) {
+        const ByteView whole = borrowed_.empty() ? ByteView(whole_) : borrowed_;
+        file.containerAnalysis = analyzeAllDataContainer(facts_.name, whole);
+        if (size_ > whole.size()) {
             ContainerAnalysis& analysis = file.containerAnalysis.edit();
             analysis.fileSize = static_cast<std::int64_t>(size_);
             analysis.warnings.emplace_back(kContainerCutWarning);
         }
     }
     Bytes().swap(whole_);
+    borrowed_ = {};
     return file;
 }
 
 ScannedFile scanFileContent(const FileFacts& facts, ByteView content) {
     FileScanner scanner(facts);
-    scanner.update(content);
+    scanner.updateWhole(content);
     return scanner.finish();
 }
 
-ScannedFile scanFileOnDisk(const FileFacts& facts, const std::filesystem::path& file, std::size_t chunkSize) {
+ScannedFile scanFileOnDisk(const FileFacts& facts, const std::filesystem::path& file, ContentTap* tap,
+                           std::size_t chunkSize) {
     std::FILE* stream = std::fopen(file.c_str(), "rb");
     if (stream == nullptr) throw FileSystemError(std::strerror(errno));
     struct Closer {
@@ -113,15 +124,23 @@ ScannedFile scanFileOnDisk(const FileFacts& facts, const std::filesystem::path& 
     } closer{stream};
     FileScanner scanner(facts);
     ReadBuffer buffer(facts.size, chunkSize);
-    for (;;) {
+    for (bool first = true;; first = false) {
         const std::size_t got = std::fread(buffer.data(), 1, buffer.size(), stream);
-        if (got > 0) scanner.update(ByteView(buffer.data(), got));
-        if (got < buffer.size()) {
-            if (std::ferror(stream)) throw FileSystemError(std::strerror(errno));
-            break;
+        if (got < buffer.size() && std::ferror(stream)) throw FileSystemError(std::strerror(errno));
+        const ByteView chunk(buffer.data(), got);
+        // Most files arrive in one read: scanned where they lie, not copied.
+        const bool whole = first && got < buffer.size();
+        if (whole) {
+            scanner.updateWhole(chunk);
+        } else {
+            scanner.update(chunk);
         }
+        if (tap != nullptr && got > 0) tap->update(chunk);
+        if (got < buffer.size()) break;
     }
-    return scanner.finish();
+    ScannedFile scanned = scanner.finish();
+    if (tap != nullptr) tap->finish(scanned);
+    return scanned;
 }
 
 }  // namespace halvorn

@@ -32,13 +32,17 @@ class FileScanner {
 public:
     explicit FileScanner(FileFacts facts);
     void update(ByteView chunk);
+    // The whole content in one piece, in place of every update: it must stay
+    // valid until finish() returns, and a container is analysed where it lies.
+    void updateWhole(ByteView content);
     ScannedFile finish();
 
 private:
     FileFacts facts_;
     bool mayNeedWhole_;
     Bytes whole_;
-    Bytes header_;  // first 512 bytes
+    ByteView borrowed_;  // from updateWhole
+    Bytes header_;       // first 512 bytes
     std::uint64_t size_ = 0;
     bool hasF7_ = false;
     std::uint8_t lastByte_ = 0;
@@ -48,8 +52,22 @@ private:
 // The record from a whole content already in memory.
 ScannedFile scanFileContent(const FileFacts& facts, ByteView content);
 
-// Reads the file read-only in chunks and scans it. Throws FileSystemError with
-// the system's reason when it cannot be opened or read.
-ScannedFile scanFileOnDisk(const FileFacts& facts, const std::filesystem::path& file, std::size_t chunkSize = 1 << 20);
+// Sees a file's bytes in the same read that scans them, so a back-up can copy
+// each file while it is scanned instead of reading it a second time. A tap
+// never fails the scan: it keeps its own failures to itself.
+class ContentTap {
+public:
+    virtual ~ContentTap() = default;
+    virtual void update(ByteView chunk) = 0;
+    // After the last chunk, with the file's finished record; not called when
+    // the file could not be read to its end.
+    virtual void finish(const ScannedFile& file) = 0;
+};
+
+// Reads the file read-only in chunks and scans it, handing each chunk to `tap`
+// as well when there is one. Throws FileSystemError with the system's reason
+// when it cannot be opened or read.
+ScannedFile scanFileOnDisk(const FileFacts& facts, const std::filesystem::path& file, ContentTap* tap = nullptr,
+                           std::size_t chunkSize = 1 << 20);
 
 }  // namespace halvorn

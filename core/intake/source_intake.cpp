@@ -238,7 +238,9 @@ ReadSourceResult readSourceFiles(const std::vector<HandedOverFile>& handedOver, 
     scanEachInParallel(kept.size(), options, [&](std::size_t i) {
         const HandedOverFile& file = *kept[i];
         try {
-            scanned[i] = scanFileOnDisk(FileFacts{file.name, pathOf(file), file.size, file.modifiedMs}, file.file);
+            const std::string path = pathOf(file);
+            const std::unique_ptr<ContentTap> tap = options.tap ? options.tap(file.file, path) : nullptr;
+            scanned[i] = scanFileOnDisk(FileFacts{file.name, path, file.size, file.modifiedMs}, file.file, tap.get());
         } catch (const std::exception& error) {
             failures[i] = error.what();
         }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/intake/file_scan.h"
 #include "core/intake/records.h"
 
 namespace halvorn {
@@ -33,10 +34,16 @@ struct UnreadableFile {
 // Called from the scanning threads, never concurrently, after each file.
 using ScanProgress = std::function<void(std::size_t done, std::size_t total)>;
 
+// A tap for one file about to be scanned (its absolute path and its path in the
+// source), or null to scan it without one. Called from the scanning threads.
+using ContentTapFactory =
+    std::function<std::unique_ptr<ContentTap>(const std::filesystem::path& file, const std::string& path)>;
+
 struct ReadOptions {
     bool recursive = true;
     unsigned workers = 2;
     ScanProgress progress;
+    ContentTapFactory tap;  // files read from disk one by one; the files inside an image are not tapped
 };
 
 // Runs scanOne(0 … count-1) on options.workers threads, each index once, and

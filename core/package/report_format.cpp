@@ -279,6 +279,16 @@ void addUnsupportedNotes(Lines& lines, const std::vector<ScannedFile>& files) {
 
 namespace {
 
+std::string containerTreeItemLine(const ContainerTreeItem& item) {
+    std::string line = "    - " + item.name + ": ";
+    line += item.label;
+    if (item.offset) line += " @ " + num(*item.offset);
+    if (item.length) line += " len " + num(*item.length);
+    line += " | ";
+    line += item.status;
+    return line;
+}
+
 template <class Output>
 void appendContainerTreeLines(const std::vector<BrowserNode>& tree, Output& lines) {
     for (const auto& node : tree) {
@@ -287,11 +297,8 @@ void appendContainerTreeLines(const std::vector<BrowserNode>& tree, Output& line
         for (const auto& folder : node.children) {
             lines.push_back("  " + folder.name);
             for (const auto& item : folder.children) {
-                std::string line = "    - " + item.name + ": " + item.marker.value_or(item.typeLabel);
-                if (item.offset) line += " @ " + num(*item.offset);
-                if (item.length) line += " len " + num(*item.length);
-                line += " | " + item.status;
-                lines.push_back(line);
+                lines.push_back(containerTreeItemLine(
+                    {item.name, item.marker.value_or(item.typeLabel), item.offset, item.length, item.status}));
             }
         }
     }
@@ -330,13 +337,15 @@ void writeReportText(const DiskReport& report, const std::function<void(std::str
     if (report.backup) addBackup(lines, *report.backup);
     addContainerAnalysis(lines, report.files);
     addHeading(lines, "Container Tree");
-    // Each top-level node depends on its own file only, so the tree is built
-    // one file at a time over the report's records (borrowed, not copied): the
-    // whole tree of a big source, a node per marker, would outweigh the report.
+    // The tree's lines straight from each file's record: the nodes themselves,
+    // one per marker, are never built for the report.
     const std::size_t treeStart = lines.size();
     for (const ScannedFile& file : report.files) {
-        const std::shared_ptr<const ScannedFile> borrowed(std::shared_ptr<const ScannedFile>(), &file);
-        appendContainerTreeLines(buildItemTree(std::vector{borrowed}), lines);
+        if (file.detection.type != "all-data") continue;
+        lines.push_back(file.name);
+        visitContainerTree(
+            file, [&](std::string_view folder) { lines.push_back("  " + std::string(folder)); },
+            [&](const ContainerTreeItem& item) { lines.push_back(containerTreeItemLine(item)); });
     }
     if (lines.size() == treeStart) lines.push_back(kNoContainerTree);
     addFiles(lines, report.files);

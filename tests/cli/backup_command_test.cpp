@@ -111,6 +111,9 @@ TEST(BackupCommand, UsageAndDestinationErrors) {
         EXPECT_EQ(result.out, "");
         EXPECT_NE(result.err, "");
     }
+    // The package made for a source that then could not be read is taken back.
+    const fs::path backups = temp.path() / "Halvorn_Backups";
+    EXPECT_TRUE(!fs::exists(backups) || fs::is_empty(backups));
 }
 
 }  // namespace

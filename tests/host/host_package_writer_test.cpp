@@ -7,6 +7,7 @@
 
 #include "core/common/errors.h"
 #include "core/common/sha256.h"
+#include "core/intake/file_scan.h"
 #include "core/intake/source_entry.h"
 #include "temp_folder.h"
 
@@ -71,6 +72,50 @@ TEST(HostPackageWriter, EntryWithoutContentFailsAndCreatesNothing) {
     EXPECT_THROW(writer.writeRelative("original_files/B.T01", fileEntry(pkg / "../missing")), FileSystemError);
     EXPECT_FALSE(fs::exists(pkg / "original_files/DISK"));
     EXPECT_TRUE(test::namesIn(pkg / "original_files").empty());  // no temporary file either
+}
+
+// A back-up that copies while it scans: the copy written during the scan takes
+// its name, and holds the scanned bytes even when the source changed since;
+// a copy the back-up does not take, or one cut short, leaves no file behind.
+TEST(HostPackageWriter, ACopyStagedDuringTheScanTakesItsNameAndNothingElseStays) {
+    TempFolder folder;
+    std::string content(3'000'000, '\0');  // more than one read chunk
+    std::mt19937 random(11);
+    for (char& c : content) c = static_cast<char>(random());
+    putFile(folder / "Disk/A.T01", content);
+    putFile(folder / "Disk/B.T01", "SY80 ALL");
+    putFile(folder / "Disk/C.T01", "never taken");
+    fs::create_directories(folder / "pkg");
+    const auto scanWithTap = [&](HostPackageWriter& writer, const std::string& name) {
+        const auto tap = writer.stageCopy("original_files/Disk/" + name, folder / "Disk" / name);
+        SourceEntry entry;
+        entry.scanned = scanFileOnDisk(FileFacts{name, "Disk/" + name, 0, 0}, folder / "Disk" / name, tap.get());
+        entry.file = folder / "Disk" / name;
+        return entry;
+    };
+    {
+        HostPackageWriter writer((folder / "pkg").string());
+        const SourceEntry a = scanWithTap(writer, "A.T01");
+        const SourceEntry b = scanWithTap(writer, "B.T01");
+        scanWithTap(writer, "C.T01");
+        {
+            auto cut = writer.stageCopy("original_files/Disk/D.T01", folder / "Disk/D.T01");
+            cut->update(ByteView(bytesOf("half a file")));  // the read failed: no finish
+        }
+        putFile(folder / "Disk/A.T01", "changed after the scan");
+
+        EXPECT_EQ(writer.writeRelative("original_files/Disk/A.T01", a), *a.scanned.sha256);
+        EXPECT_EQ(readFile(folder / "pkg/original_files/Disk/A.T01"), content);
+        // Landing in another folder than it was staged for: copied from the source as usual.
+        EXPECT_EQ(writer.writeRelative("original_files/Other/B.T01", b), *b.scanned.sha256);
+        EXPECT_EQ(readFile(folder / "pkg/original_files/Other/B.T01"), "SY80 ALL");
+        // Beside A only C's staged copy, under its temporary name until the writer goes.
+        const auto names = test::namesIn(folder / "pkg/original_files/Disk");
+        ASSERT_EQ(names.size(), 2u);
+        EXPECT_EQ(names[0].rfind(".halvorn-", 0), 0u) << names[0];
+        EXPECT_EQ(names[1], "A.T01");
+    }
+    EXPECT_EQ(test::namesIn(folder / "pkg/original_files/Disk"), std::vector<std::string>{"A.T01"});
 }
 
 TEST(HostPackageWriter, RefusesALinkedFolderInsideThePackage) {
