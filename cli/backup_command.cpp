@@ -8,6 +8,7 @@
 #include "cli/package_command.h"
 #include "cli/registry.h"
 #include "cli/source_loading.h"
+#include "host/file_services.h"
 #include "host/package_folders.h"
 
 namespace halvorn::cli {
@@ -43,11 +44,13 @@ int runBackup(const std::vector<std::string>& args) {
     } catch (const std::exception& error) {
         return fail(error.what());
     }
+    std::optional<host::BackgroundWriteBack> writeBack(std::in_place, package->info.package_path);
     auto loaded = loadSource(*source, true, line->has(kInsideFlag),
                              [&](const std::filesystem::path& file, const std::string& path) {
                                  return package->writer.stageCopy("original_files/" + path, file);
                              });
     if (!loaded) {
+        writeBack.reset();
         const std::string packagePath = package->info.package_path;
         package.reset();
         host::removeUnusedPackage(packagePath);
@@ -65,6 +68,7 @@ int runBackup(const std::vector<std::string>& args) {
     exportArgs.mode = mode;
     ExportResult result;
     const int status = runPackageExport("backup", *loaded, std::move(exportArgs), result, &*package);
+    writeBack.reset();
     if (status != kExitSuccess) return status;
 
     // A package that lacks a source file must not pass for a complete back-up.

@@ -179,6 +179,34 @@ std::uint64_t writeFileAtomically(const fs::path& path, const ContentProducer& p
     return file.size();
 }
 
+BackgroundWriteBack::BackgroundWriteBack(const fs::path& folder, std::chrono::milliseconds period) {
+#if defined(__linux__)
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_CLOEXEC | O_DIRECTORY);
+    if (fd < 0) return;
+    thread_ = std::thread([this, fd, period] {
+        FileDescriptor handle(fd);
+        std::unique_lock lock(mutex_);
+        while (!wake_.wait_for(lock, period, [this] { return stopping_; })) {
+            lock.unlock();
+            ::syncfs(handle.get());
+            lock.lock();
+        }
+    });
+#else
+    (void)folder;
+    (void)period;
+#endif
+}
+
+BackgroundWriteBack::~BackgroundWriteBack() {
+    {
+        const std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_all();
+    if (thread_.joinable()) thread_.join();
+}
+
 void syncFileSystem(const fs::path& path) {
     FileDescriptor folder(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (folder.get() < 0) throwErrno(errno);

@@ -5,11 +5,15 @@
 // half-written file under that name. Failures throw FileSystemError carrying the
 // system's text.
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "core/common/bytes.h"
 
@@ -34,8 +38,30 @@ using ContentCheck = std::function<void(const std::filesystem::path& temporary)>
 
 // Whether a write is on stable storage before it returns (one file saved where
 // the user chose) or only once the caller syncs the whole file system (a
-// package of many files, made durable once by syncFileSystem).
-enum class Durability { SyncEachFile, SyncLater };
+// package of many files, made durable once by syncFileSystem). SyncLater
+// starts the file's disk write as it is closed; SyncLaterInBatches leaves that
+// to a BackgroundWriteBack the caller keeps running, which costs the writing
+// thread nothing and gives the disk larger, ordered writes.
+enum class Durability { SyncEachFile, SyncLater, SyncLaterInBatches };
+
+// While it lives, a thread of its own flushes the file system holding `folder`
+// every `period` (syncfs on Linux; elsewhere it does nothing), so a long run
+// of writes goes to the disk as it is made instead of all at the final sync.
+// A hint only: what it meets is left to that final sync, which reports it.
+class BackgroundWriteBack {
+public:
+    explicit BackgroundWriteBack(const std::filesystem::path& folder,
+                                 std::chrono::milliseconds period = std::chrono::milliseconds(150));
+    ~BackgroundWriteBack();
+    BackgroundWriteBack(const BackgroundWriteBack&) = delete;
+    BackgroundWriteBack& operator=(const BackgroundWriteBack&) = delete;
+
+private:
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool stopping_ = false;
+    std::thread thread_;
+};
 
 // A file written under a short temporary name in `folder`, taking its final
 // name only on commit; removed when dropped before that. For a target in the

@@ -138,7 +138,7 @@ public:
         if (failed_ || !scanned.sha256) return;
         try {
             open();
-            file_->finishWriting(Durability::SyncLater);
+            file_->finishWriting(Durability::SyncLaterInBatches);
             std::string written = fileSha256(file_->path());
             if (written != *scanned.sha256) return;
             const std::lock_guard lock(writer_.stagedMutex_);

@@ -42,7 +42,8 @@ public:
     // staged copy its name when both hashes are the entry's, instead of reading
     // the source again. Anything else (a failed write, a different hash) drops
     // the staged copy, and the copy is made the usual way; copies never taken
-    // are removed with the writer.
+    // are removed with the writer. The copies start no disk write of their
+    // own: the caller keeps a BackgroundWriteBack running while they are made.
     std::unique_ptr<ContentTap> stageCopy(const std::string& relativePath, const std::filesystem::path& source);
 
 private:
