@@ -83,6 +83,7 @@ public:
     void commit(const std::filesystem::path& target);
 
     [[nodiscard]] std::filesystem::path path() const { return path_; }
+    [[nodiscard]] const std::string& pathText() const { return path_; }
     [[nodiscard]] std::uint64_t size() const { return size_; }
 
 private:

@@ -36,12 +36,15 @@ fs::path HostPackageWriter::targetOf(const std::string& relativePath) const {
 fs::path HostPackageWriter::prepare(const std::string& relativePath) const {
     std::vector<std::string> segments = splitPackagePath(relativePath);
     if (segments.empty()) segments.push_back("unnamed");
-    fs::path folder(packagePath_);
-    for (std::size_t i = 0; i + 1 < segments.size(); ++i) folder /= segments[i];
+    // Joined as text: a back-up prepares thousands of paths, and a path object
+    // parses itself again at every step.
+    std::string folder = packagePath_;
+    for (std::size_t i = 0; i + 1 < segments.size(); ++i) (folder += '/') += segments[i];
+    const auto target = [&] { return fs::path(folder + '/' + segments.back()); };
     {
         // A back-up writes thousands of files into a few folders: each is made once.
         const std::lock_guard lock(foldersMutex_);
-        if (madeFolders_.count(folder) != 0) return folder / segments.back();
+        if (madeFolders_.count(folder) != 0) return target();
     }
     fs::path made(packagePath_);
     std::error_code error;
@@ -52,7 +55,7 @@ fs::path HostPackageWriter::prepare(const std::string& relativePath) const {
     }
     const std::lock_guard lock(foldersMutex_);
     madeFolders_.insert(folder);
-    return folder / segments.back();
+    return target();
 }
 
 void HostPackageWriter::writeRelative(const std::string& relativePath, const std::string& text) {
@@ -174,7 +177,10 @@ std::optional<HostPackageWriter::StagedCopy> HostPackageWriter::takeStaged(const
     if (found == staged_.end()) return std::nullopt;
     std::optional<StagedCopy> staged(std::move(found->second));
     staged_.erase(found);
-    if (staged->sha256 != sha256 || staged->file.path().parent_path() != target.parent_path()) return std::nullopt;
+    const auto folderOf = [](std::string_view path) { return path.substr(0, path.rfind('/') + 1); };
+    if (staged->sha256 != sha256 || folderOf(staged->file.pathText()) != folderOf(target.native())) {
+        return std::nullopt;
+    }
     return staged;
 }
 

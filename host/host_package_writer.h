@@ -7,11 +7,11 @@
 // once, which costs far less than a sync per file and promises the same.
 
 #include <filesystem>
-#include <map>
 #include <memory>
 #include <mutex>
-#include <set>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "core/intake/file_scan.h"
 #include "core/package/package_writer.h"
@@ -59,9 +59,9 @@ private:
 
     std::string packagePath_;
     mutable std::mutex foldersMutex_;
-    mutable std::set<std::filesystem::path> madeFolders_;
+    mutable std::unordered_set<std::string> madeFolders_;
     std::mutex stagedMutex_;
-    std::map<std::string, StagedCopy> staged_;  // by the source's path
+    std::unordered_map<std::string, StagedCopy> staged_;  // by the source's path
 };
 
 }  // namespace halvorn::host

@@ -69,6 +69,16 @@ ExportResult closePackage(ExportRequest& request, const ActionOutcome& outcome) 
     if (request.writer == nullptr) throw std::invalid_argument("The export request has no package writer.");
     PackageWriter& writer = *request.writer;
 
+    // What the action wrote is made durable before any file says it is there,
+    // and the closing files themselves before a result reports completion. A
+    // failure here stops the action with no result. With threads to spare the
+    // copies go to stable storage while the summaries and the reports are
+    // formatted, side by side; a report still takes its name only after that.
+    // The sync's failure is the one reported, then the text report's, then the
+    // JSON's.
+    std::shared_future<void> copiesDurable;
+    if (request.workers > 1) copiesDurable = std::async(std::launch::async, [&] { writer.makeDurable(); }).share();
+
     SysexExportFigures figures;
     figures.embeddedSysExExported = 0;
     figures.voiceSoundConverted = outcome.voiceSoundConverted;
@@ -91,18 +101,7 @@ ExportResult closePackage(ExportRequest& request, const ActionOutcome& outcome) 
         KseqSection{outcome.kseqAttempted, outcome.kseqConverted, outcome.kseqPreservedRaw, outcome.kseqFailures};
     section.midiDecode = outcome.midiDecode;
 
-    // What the action wrote is made durable before any file says it is there,
-    // and the closing files themselves before a result reports completion. A
-    // failure here stops the action with no result. With threads to spare the
-    // copies go to stable storage while the reports are formatted, side by
-    // side; a report still takes its name only after that. The sync's failure
-    // is the one reported, then the text report's, then the JSON's.
-    std::shared_future<void> copiesDurable;
-    if (request.workers > 1) {
-        copiesDurable = std::async(std::launch::async, [&] { writer.makeDurable(); }).share();
-    } else {
-        writer.makeDurable();
-    }
+    if (request.workers <= 1) writer.makeDurable();
     const auto awaitCopiesDurable = [&] {
         if (copiesDurable.valid()) copiesDurable.get();
     };
@@ -119,8 +118,34 @@ ExportResult closePackage(ExportRequest& request, const ActionOutcome& outcome) 
             });
         }
     };
+    // The manifest's text is formatted beside the reports; it is written after them.
+    const ManifestSummary counts{outcome.copiedFiles, outcome.failedFiles, outcome.midiExported, outcome.sysexExported,
+                                 outcome.rawExported};
+    std::string manifest;
+    const auto formatManifest = [&] {
+        const std::vector<SourceEntry>* listed = &request.sourceFiles;
+        std::vector<SourceEntry> withImage;
+        if (request.containingImage && outcome.containingImagePath) {
+            // Listed under the path it has below original_files/, as every other file is.
+            withImage = request.sourceFiles;
+            withImage.push_back(*request.containingImage);
+            withImage.back().scanned.path = *outcome.containingImagePath;
+            listed = &withImage;
+        }
+        manifest = formatPackageManifest(buildPackageManifest(*listed, request.backupFolderName, request.action, counts,
+                                                              std::chrono::system_clock::now(), outcome.uncopiedPaths));
+    };
     std::array<std::exception_ptr, 2> reportErrors;
-    forEachInParallel(2, request.workers, [&](std::size_t which) {
+    std::exception_ptr manifestError;
+    forEachInParallel(3, request.workers, [&](std::size_t which) {
+        if (which == 2) {
+            try {
+                formatManifest();
+            } catch (...) {
+                manifestError = std::current_exception();
+            }
+            return;
+        }
         // One thread: the text report's failure stops the action before the JSON is tried.
         if (request.workers <= 1 && reportErrors[0]) return;
         try {
@@ -133,21 +158,9 @@ ExportResult closePackage(ExportRequest& request, const ActionOutcome& outcome) 
     for (const auto& error : reportErrors) {
         if (error) std::rethrow_exception(error);
     }
+    if (manifestError) std::rethrow_exception(manifestError);
     writer.writeRelative("logs/session_log.txt", packageSessionLogText(request.sessionLog, outcome.messages));
-    const ManifestSummary counts{outcome.copiedFiles, outcome.failedFiles, outcome.midiExported, outcome.sysexExported,
-                                 outcome.rawExported};
-    const std::vector<SourceEntry>* listed = &request.sourceFiles;
-    std::vector<SourceEntry> withImage;
-    if (request.containingImage && outcome.containingImagePath) {
-        // Listed under the path it has below original_files/, as every other file is.
-        withImage = request.sourceFiles;
-        withImage.push_back(*request.containingImage);
-        withImage.back().scanned.path = *outcome.containingImagePath;
-        listed = &withImage;
-    }
-    writer.writeRelative("manifest.json", formatPackageManifest(buildPackageManifest(
-                                              *listed, request.backupFolderName, request.action, counts,
-                                              std::chrono::system_clock::now(), outcome.uncopiedPaths)));
+    writer.writeRelative("manifest.json", manifest);
     writer.makeDurable();
 
     ExportResult result;
