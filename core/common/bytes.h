@@ -23,9 +23,10 @@ struct ByteRange {
 // it), and no larger than the file is expected to be, plus one byte so the
 // read that finds the end needs no second call; a file that grew since still
 // reads whole, in more pieces, never smaller than 64 KiB (a file that claimed
-// to be empty is not read a byte at a time). Its memory goes back to a few spares of the
-// thread's own when it is done: the next file reads into pages already mapped
-// instead of faulting in fresh ones, which costs more than the read itself.
+// to be empty is not read a byte at a time). Its memory goes back to a few
+// spares of the thread's own when it is done: the next file reads into pages
+// already mapped instead of faulting in fresh ones, which costs more than the
+// read itself.
 class ReadBuffer {
 public:
     ReadBuffer(std::int64_t expectedSize, std::size_t largest)
