@@ -51,7 +51,7 @@ enum class Durability { SyncEachFile, SyncLater, SyncLaterInBatches };
 class BackgroundWriteBack {
 public:
     explicit BackgroundWriteBack(const std::filesystem::path& folder,
-                                 std::chrono::milliseconds period = std::chrono::milliseconds(150));
+                                 std::chrono::milliseconds period = std::chrono::milliseconds(500));
     ~BackgroundWriteBack();
     BackgroundWriteBack(const BackgroundWriteBack&) = delete;
     BackgroundWriteBack& operator=(const BackgroundWriteBack&) = delete;
