@@ -82,8 +82,7 @@ public:
     // Renames it over `target`; from then on it is the target's and stays.
     void commit(const std::filesystem::path& target);
 
-    [[nodiscard]] std::filesystem::path path() const { return path_; }
-    [[nodiscard]] const std::string& pathText() const { return path_; }
+    [[nodiscard]] const std::string& path() const { return path_; }
     [[nodiscard]] std::uint64_t size() const { return size_; }
 
 private:

@@ -178,7 +178,7 @@ std::optional<HostPackageWriter::StagedCopy> HostPackageWriter::takeStaged(const
     std::optional<StagedCopy> staged(std::move(found->second));
     staged_.erase(found);
     const auto folderOf = [](std::string_view path) { return path.substr(0, path.rfind('/') + 1); };
-    if (staged->sha256 != sha256 || folderOf(staged->file.pathText()) != folderOf(target.native())) {
+    if (staged->sha256 != sha256 || folderOf(staged->file.path()) != folderOf(target.native())) {
         return std::nullopt;
     }
     return staged;

@@ -134,9 +134,9 @@ struct DraftFolder {
     std::vector<ItemDraft> members;
 };
 
-bool isSequenceDraft(const ItemDraft& item) {
-    return item.kind == "sequencer-header" || item.kind == "sequence-container" || item.kind == "sequence-payload" ||
-           item.markerText == "SONG";
+// A marker item of the songs family, or a "SONG" marker: what goes to the songs folder.
+bool isSequenceKind(std::string_view kind, std::optional<std::string_view> marker) {
+    return kind == "sequencer-header" || kind == "sequence-container" || kind == "sequence-payload" || marker == "SONG";
 }
 
 int sequenceRank(const ItemDraft& item) {
@@ -192,7 +192,7 @@ std::vector<DraftFolder> containerDraftFolders(const ScannedFile& file) {
 
     std::vector<ItemDraft> songs, sysex, sounds, system, technical;
     for (ItemDraft& item : items) {
-        if (isSequenceDraft(item)) {
+        if (isSequenceKind(item.kind, item.markerText)) {
             songs.push_back(item);
         } else if (item.kind == "sysex") {
             sysex.push_back(item);
@@ -400,7 +400,7 @@ std::string nodeIdForFile(const ScannedFile& file) {
 }
 
 bool isSequenceItem(const BrowserNode& node) {
-    return isKind(node, {"sequencer-header", "sequence-container", "sequence-payload"}) || node.marker == "SONG";
+    return isSequenceKind(node.kind, node.marker ? std::optional<std::string_view>(*node.marker) : std::nullopt);
 }
 
 void visitContainerTree(const ScannedFile& file, const std::function<void(std::string_view folder)>& onFolder,

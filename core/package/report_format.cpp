@@ -289,28 +289,23 @@ std::string containerTreeItemLine(const ContainerTreeItem& item) {
     return line;
 }
 
-template <class Output>
-void appendContainerTreeLines(const std::vector<BrowserNode>& tree, Output& lines) {
-    for (const auto& node : tree) {
-        if (node.kind != "container") continue;
-        lines.push_back(node.name);
-        for (const auto& folder : node.children) {
-            lines.push_back("  " + folder.name);
-            for (const auto& item : folder.children) {
-                lines.push_back(containerTreeItemLine(
-                    {item.name, item.marker.value_or(item.typeLabel), item.offset, item.length, item.status}));
-            }
-        }
-    }
-}
-
 constexpr const char* kNoContainerTree = "No Yamaha All Data container tree available.";
 
 }  // namespace
 
 std::vector<std::string> containerTreeLines(const std::vector<BrowserNode>& tree) {
     std::vector<std::string> lines;
-    appendContainerTreeLines(tree, lines);
+    for (const auto& node : tree) {
+        if (node.kind != "container") continue;
+        lines.push_back(node.name);
+        for (const auto& folder : node.children) {
+            lines.push_back("  " + folder.name);
+            for (const auto& item : folder.children) {
+                const std::string label = item.marker.value_or(item.typeLabel);
+                lines.push_back(containerTreeItemLine({item.name, label, item.offset, item.length, item.status}));
+            }
+        }
+    }
     if (lines.empty()) lines.push_back(kNoContainerTree);
     return lines;
 }

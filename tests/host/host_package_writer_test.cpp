@@ -26,6 +26,14 @@ SourceEntry fileEntry(const fs::path& path) {
     return entry;
 }
 
+// Bytes no pattern can fake, more than one read chunk of them.
+std::string randomContent(std::size_t size, unsigned seed) {
+    std::string content(size, '\0');
+    std::mt19937 random(seed);
+    for (char& c : content) c = static_cast<char>(random());
+    return content;
+}
+
 SourceEntry bytesEntry(const std::string& content) {
     SourceEntry entry;
     entry.bytes = bytesOf(content);
@@ -48,9 +56,7 @@ TEST(HostPackageWriter, WritesTextBytesAndEntriesBelowThePackage) {
 
 TEST(HostPackageWriter, StreamsAFileEntryAndProvesTheCopyByItsHash) {
     TempFolder folder;
-    std::string content(5'000'000, '\0');  // more than one read chunk
-    std::mt19937 random(7);
-    for (char& c : content) c = static_cast<char>(random());
+    const std::string content = randomContent(5'000'000, 7);
     putFile(folder / "source/IMAGE.IMG", content);
 
     HostPackageWriter writer((folder / "pkg").string());
@@ -79,9 +85,7 @@ TEST(HostPackageWriter, EntryWithoutContentFailsAndCreatesNothing) {
 // a copy the back-up does not take, or one cut short, leaves no file behind.
 TEST(HostPackageWriter, ACopyStagedDuringTheScanTakesItsNameAndNothingElseStays) {
     TempFolder folder;
-    std::string content(3'000'000, '\0');  // more than one read chunk
-    std::mt19937 random(11);
-    for (char& c : content) c = static_cast<char>(random());
+    const std::string content = randomContent(3'000'000, 11);
     putFile(folder / "Disk/A.T01", content);
     putFile(folder / "Disk/B.T01", "SY80 ALL");
     putFile(folder / "Disk/C.T01", "never taken");

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
+
 #include <algorithm>
 #include <cstdio>
 
@@ -81,7 +82,8 @@ bool QSettingsBackend::write(std::string_view key, std::string_view value) {
         const auto size = static_cast<qint64>(value.size());
         if (file.write(value.data(), size) != size || !file.flush()) return false;
         file.close();
-        if (::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(snapshotPath_).constData()) != 0) {
+        if (::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(snapshotPath_).constData()) !=
+            0) {
             return false;
         }
         file.setAutoRemove(false);

@@ -4,8 +4,9 @@
 // in a file of its own beside the settings file: QSettings rewrites its whole
 // file on every sync, so a large source's snapshot (tens of megabytes) there
 // would make every small setting cost seconds. That file is replaced whole, so
-// a reader never sees half a snapshot (it is not synced to the disk), and it may be read and written from a
-// worker thread; every other key belongs to the thread that made the backend.
+// a reader never sees half a snapshot (it is not synced to the disk), and it
+// may be read and written from a worker thread; every other key belongs to the
+// thread that made the backend.
 
 #include <QSettings>
 #include <QString>
