@@ -4,11 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <random>
 #include <system_error>
+#include <vector>
 
 #include "core/common/errors.h"
 #include "host/host_error.h"
@@ -113,7 +115,7 @@ fs::path defaultOutputFolder(const EnvironmentLookup& environment) {
 TemporaryFile::TemporaryFile(const fs::path& folder) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         path_ = (folder / temporaryName()).native();
-        fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd_ >= 0) return;
         if (errno != EEXIST) throwErrno(errno);
     }
@@ -148,6 +150,26 @@ void TemporaryFile::append(ByteView bytes) {
         startedWriteBack_ = size_;
     }
 #endif
+}
+
+bool TemporaryFile::appendAndReadBack(ByteView bytes) {
+    const std::uint64_t start = size_;
+    append(bytes);
+    // Compared piece by piece through one small buffer per thread.
+    constexpr std::size_t kPiece = 256 << 10;
+    static thread_local std::vector<std::uint8_t> readBack;
+    readBack.resize(std::min(kPiece, bytes.size()));
+    for (std::size_t done = 0; done < bytes.size();) {
+        const std::size_t want = std::min(readBack.size(), bytes.size() - done);
+        const ssize_t got = ::pread(fd_, readBack.data(), want, static_cast<off_t>(start + done));
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) throwErrno(errno);
+        if (got == 0 || std::memcmp(readBack.data(), bytes.data() + done, static_cast<std::size_t>(got)) != 0) {
+            return false;
+        }
+        done += static_cast<std::size_t>(got);
+    }
+    return true;
 }
 
 void TemporaryFile::finishWriting(Durability durability) {

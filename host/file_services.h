@@ -76,6 +76,9 @@ public:
     TemporaryFile& operator=(const TemporaryFile&) = delete;
 
     void append(ByteView bytes);
+    // Appends `bytes`, then reads them back from the file and compares them
+    // byte for byte; false when what the file holds is not what was written.
+    [[nodiscard]] bool appendAndReadBack(ByteView bytes);
     // Closes the file after its last byte (fsync first for SyncEachFile) and
     // reports the close's own failure.
     void finishWriting(Durability durability);

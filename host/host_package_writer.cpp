@@ -126,14 +126,16 @@ public:
     StagingTap(HostPackageWriter& writer, std::string relativePath, fs::path source)
         : writer_(writer), relativePath_(std::move(relativePath)), source_(std::move(source)) {}
 
+    // Each chunk is read back as soon as it is written and compared with the
+    // bytes the scan hashes: a copy that passes holds exactly the scanned
+    // bytes, so the scan's hash is the copy's, with no second hash to compute.
     void update(ByteView chunk) override {
         if (failed_) return;
         try {
             open();
-            file_->append(chunk);
+            if (!file_->appendAndReadBack(chunk)) drop();
         } catch (const std::exception&) {
-            failed_ = true;
-            file_.reset();
+            drop();
         }
     }
 
@@ -142,11 +144,9 @@ public:
         try {
             open();
             file_->finishWriting(Durability::SyncLaterInBatches);
-            std::string written = fileSha256(file_->path());
-            if (written != *scanned.sha256) return;
             const std::lock_guard lock(writer_.stagedMutex_);
             writer_.staged_.erase(source_.native());
-            writer_.staged_.emplace(source_.native(), StagedCopy{std::move(*file_), std::move(written)});
+            writer_.staged_.emplace(source_.native(), StagedCopy{std::move(*file_), *scanned.sha256});
         } catch (const std::exception&) {
             // Left to the copy step, which tries again and names the failure.
         }
@@ -154,6 +154,11 @@ public:
     }
 
 private:
+    void drop() {
+        failed_ = true;
+        file_.reset();
+    }
+
     void open() {
         if (!file_) file_.emplace(writer_.prepare(relativePath_).parent_path());
     }

@@ -37,10 +37,10 @@ public:
 
     // For a back-up that copies while it scans. The tap writes the bytes of
     // `source` as the scan reads them to a temporary file in relativePath's
-    // folder and reads that copy back when the scan has its hash. A later
-    // writeRelative of an entry for `source` landing in that folder gives the
-    // staged copy its name when both hashes are the entry's, instead of reading
-    // the source again. Anything else (a failed write, a different hash) drops
+    // folder, reading each piece back and comparing it with what the scan saw.
+    // A later writeRelative of an entry for `source` landing in that folder
+    // gives the staged copy its name when the entry's hash is the scan's,
+    // instead of reading the source again. Anything else (a failed write, a different hash) drops
     // the staged copy, and the copy is made the usual way; copies never taken
     // are removed with the writer. The copies start no disk write of their
     // own: the caller keeps a BackgroundWriteBack running while they are made.
@@ -49,7 +49,7 @@ public:
 private:
     struct StagedCopy {
         TemporaryFile file;
-        std::string sha256;  // as read back
+        std::string sha256;  // the scan's: the copy was read back and matched its bytes
     };
     class StagingTap;
 

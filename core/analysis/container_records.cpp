@@ -28,13 +28,24 @@ std::string proposedBase(std::string_view name) {
     return base.empty() ? "yamaha_block" : base;
 }
 
-std::string proposedName(const std::string& base, const std::string& type, std::int64_t offset) {
-    std::string typePart = type;
-    std::replace(typePart.begin(), typePart.end(), '-', '_');
-    const char* ext = type == "embedded-standard-midi" ? "mid" : type == "yamaha-sysex" ? "syx" : "raw";
+// "<base>_<type, - as _>_offset_<offset, 8 digits at least>.<mid|syx|raw>", appended to `out`.
+void appendProposedName(std::string& out, std::string_view base, std::string_view type, std::int64_t offset) {
+    out += base;
+    out += '_';
+    const std::size_t typeAt = out.size();
+    out += type;
+    std::replace(out.begin() + static_cast<std::ptrdiff_t>(typeAt), out.end(), '-', '_');
     char digits[32];
     std::snprintf(digits, sizeof digits, "%08lld", static_cast<long long>(offset));
-    return base + "_" + typePart + "_offset_" + digits + "." + ext;
+    out += "_offset_";
+    out += digits;
+    out += type == "embedded-standard-midi" ? ".mid" : type == "yamaha-sysex" ? ".syx" : ".raw";
+}
+
+std::string proposedName(const std::string& base, const std::string& type, std::int64_t offset) {
+    std::string name;
+    appendProposedName(name, base, type, offset);
+    return name;
 }
 
 }  // namespace
@@ -116,6 +127,7 @@ void writeJson(JsonTextWriter& out, const ContainerAnalysis& value) {
     out.key("blocks");
     out.beginArray();
     const std::string base = proposedBase(value.sourceFileName);
+    std::string name;  // one buffer for every block's name
     for (const auto& b : value.blocks) {
         out.beginObject();
         out.key("type");
@@ -129,9 +141,11 @@ void writeJson(JsonTextWriter& out, const ContainerAnalysis& value) {
         out.key("marker");
         out.value(b.marker.str());
         out.key("rawPreview");
-        out.value(b.rawPreview.text());
+        out.value(b.rawPreview);
         out.key("extractedFileName");
-        out.value(proposedName(base, b.type, b.offset));
+        name.clear();
+        appendProposedName(name, base, b.type.str(), b.offset);
+        out.value(name);
         out.key("status");
         out.value(b.status.str());
         out.endObject();

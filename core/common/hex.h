@@ -16,6 +16,8 @@ namespace halvorn {
 
 // The first `count` bytes (fewer when there are fewer); empty text for no bytes.
 std::string formatHexBytes(ByteView bytes, std::size_t count);
+// The same text, appended to `out`.
+void appendHexBytes(std::string& out, ByteView bytes, std::size_t count);
 
 // Up to 64 bytes shown in that form, kept as the bytes: a third of the size of
 // the text, which matters when a disk holds hundreds of thousands of them.
@@ -31,6 +33,7 @@ public:
     [[nodiscard]] static std::optional<HexPreview> fromText(std::string_view text);
 
     [[nodiscard]] std::string text() const { return formatHexBytes(bytes(), count_); }
+    void appendText(std::string& out) const { appendHexBytes(out, bytes(), count_); }
     [[nodiscard]] ByteView bytes() const { return ByteView(bytes_.data(), count_); }
     [[nodiscard]] std::size_t size() const { return count_; }
 

@@ -1,6 +1,7 @@
 #include "core/common/json_text.h"
 
 #include <charconv>
+#include <cstring>
 
 #include "core/common/json.h"
 
@@ -8,12 +9,34 @@ namespace halvorn {
 
 namespace {
 
+constexpr std::uint64_t kEachByte = 0x0101010101010101ULL;
+constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+
+// Non-zero when one of the eight bytes is zero.
+constexpr std::uint64_t anyZeroByte(std::uint64_t v) {
+    return (v - kEachByte) & ~v & kHighBits;
+}
+
+bool isPlainByte(unsigned char byte) {
+    return byte >= 0x20 && byte < 0x7F && byte != '"' && byte != '\\';
+}
+
 // Printable ASCII without a quote or a backslash is written as it is; anything
 // else (escapes, UTF-8, bytes that are not UTF-8) takes the library's path.
+// Eight bytes at a time: a report writes millions of short strings.
 bool isPlainText(std::string_view text) {
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte >= 0x7F || c == '"' || c == '\\') return false;
+    const char* at = text.data();
+    std::size_t left = text.size();
+    for (; left >= 8; at += 8, left -= 8) {
+        std::uint64_t v;
+        std::memcpy(&v, at, sizeof v);
+        const std::uint64_t below20 = (v - 0x20 * kEachByte) & ~v & kHighBits;  // exact for bytes below 0x80
+        const std::uint64_t special = (v & kHighBits) | below20 | anyZeroByte(v ^ (0x7F * kEachByte)) |
+                                      anyZeroByte(v ^ ('"' * kEachByte)) | anyZeroByte(v ^ ('\\' * kEachByte));
+        if (special != 0) return false;
+    }
+    for (; left > 0; ++at, --left) {
+        if (!isPlainByte(static_cast<unsigned char>(*at))) return false;
     }
     return true;
 }
@@ -21,8 +44,16 @@ bool isPlainText(std::string_view text) {
 }  // namespace
 
 void JsonTextWriter::newLine(int depth) {
+    // A line break and the indent in one append; deeper levels than this never occur in practice.
+    static constexpr std::string_view kBreak =
+        "\n                                                                ";
+    const std::size_t indent = static_cast<std::size_t>(depth) * 2;
+    if (indent < kBreak.size()) {
+        out_.append(kBreak.data(), indent + 1);
+        return;
+    }
     out_ += '\n';
-    out_.append(static_cast<std::size_t>(depth) * 2, ' ');
+    out_.append(indent, ' ');
 }
 
 void JsonTextWriter::beforeValue() {
@@ -95,7 +126,19 @@ void JsonTextWriter::value(std::int64_t number) {
 
 void JsonTextWriter::value(double number) {
     beforeValue();
-    out_ += dumpJsonCompact(Json(number));
+    // Compared bit for bit: 0.0 and -0.0 are equal as numbers but not as text.
+    if (lastDoubleText_.empty() || std::memcmp(&number, &lastDouble_, sizeof number) != 0) {
+        lastDouble_ = number;
+        lastDoubleText_ = dumpJsonCompact(Json(number));
+    }
+    out_ += lastDoubleText_;
+}
+
+void JsonTextWriter::value(const HexPreview& preview) {
+    beforeValue();
+    out_ += '"';
+    preview.appendText(out_);
+    out_ += '"';
 }
 
 void JsonTextWriter::value(bool flag) {

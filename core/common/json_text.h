@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/common/hex.h"
 #include "core/common/text_list.h"
 
 namespace halvorn {
@@ -36,6 +37,8 @@ public:
     void value(bool flag);
     void value(const std::vector<std::string>& texts);
     void value(const TextList& texts);
+    // The preview's hex text as a string, formatted in place.
+    void value(const HexPreview& preview);
     void null();
     // A value built as a tree, laid out at the writer's depth.
     void value(const nlohmann::ordered_json& tree);
@@ -59,6 +62,10 @@ private:
     // Per open container: how many members it holds so far.
     std::vector<std::size_t> counts_;
     bool afterKey_ = false;
+    // The last number written as a double and its text: a report repeats a few
+    // confidence values hundreds of thousands of times.
+    double lastDouble_ = 0.0;
+    std::string lastDoubleText_;
 };
 
 }  // namespace halvorn

@@ -360,6 +360,8 @@ std::string formatReportJson(const DiskReport& report) {
 
 void writeReportJson(const DiskReport& report, const std::function<void(std::string_view)>& sink) {
     std::string text;
+    // Room for the flush threshold and a large record past it, so the buffer does not regrow.
+    text.reserve(4 << 20);
     JsonTextWriter out(text);
     out.beginObject();
     out.key("app");

@@ -33,7 +33,7 @@ std::vector<ScannedFile> oddRecords() {
     analysis.sourceFileName = "\xe2\x82";  // cut-off UTF-8 at the end
     analysis.printableStrings = {"", "SY80 ALL", "\x80"};
     analysis.markers = {{"SY80", 0, "ascii"}, {"\xf0", -1, "binary"}};
-    for (const double confidence : {0.0, 1.0, 0.5, 0.1 + 0.2, 1e-7, 123456789.125, -2.5e300}) {
+    for (const double confidence : {0.0, -0.0, 1.0, 1.0, 0.5, 0.1 + 0.2, 1e-7, 123456789.125, -2.5e300, 0.5}) {
         analysis.blocks.push_back(
             {"yamaha-sysex", 9, 12, confidence, "F0 43", HexPreview(bytesOf("\xF0\x43")), "ready"});
     }
@@ -54,6 +54,24 @@ TEST(JsonTextWriter, SameBytesAsTheDumpedRecord) {
     JsonTextWriter out(text);
     writeJson(out, descriptor);
     EXPECT_EQ(text, dumpJson(toJson(descriptor)));
+}
+
+// Each byte that needs an escape or is not ASCII, at every place in a
+// string of two words and a bit, and an indent deeper than any report has.
+TEST(JsonTextWriter, EscapesFoundAnywhereInAStringAndDeepIndents) {
+    ScannedFile file = makeMockFiles().front();
+    for (const char special : {'"', '\\', '\x00', '\x1f', '\x7f', '\x80', '\xff'}) {
+        for (std::size_t at = 0; at < 17; ++at) {
+            file.name = std::string(17, 'a');
+            file.name[at] = special;
+            ASSERT_EQ(streamed(file), dumpJson(toJson(file))) << static_cast<int>(special) << " at " << at;
+        }
+    }
+    std::string deeper = dumpJson(toJson(file));
+    for (std::size_t at = deeper.find('\n'); at != std::string::npos; at = deeper.find('\n', at + 1)) {
+        deeper.insert(at + 1, std::string(80, ' '));
+    }
+    EXPECT_EQ(streamed(file, 40), deeper);
 }
 
 // Placed two levels down, every line after the first carries the deeper
