@@ -48,8 +48,7 @@ int runPackageExport(const std::string& command, LoadedSource& loaded, host::Exp
     const auto bar = progressBar();
     exportArgs.onProgress = bar;
 
-    DiskReport report = mainWindowReport(loaded.descriptor, loaded.files, std::nullopt);
-    std::vector<ScannedFile>().swap(loaded.files);
+    DiskReport report = mainWindowReport(loaded.descriptor, std::move(loaded.files), std::nullopt);
     exportArgs.sourceFiles = std::move(loaded.entries);
     try {
         result = host::exportPackage(std::move(exportArgs), report, package);

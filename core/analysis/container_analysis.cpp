@@ -354,8 +354,14 @@ ContainerAnalysis analyzeAllDataContainer(std::string_view sourceFileName, ByteV
         return std::clamp<std::int64_t>(end - offset, kMinMarkerBlock, kMaxMarkerBlock);
     };
 
-    std::vector<ContainerBlock> blocks;
-    blocks.reserve(midiFiles.size() + frames.size() + kMaxSoundBlocks);
+    // Built in place, at its final size: a disk's blocks run to hundreds of
+    // thousands, and every regrowth is fresh memory to copy into.
+    std::vector<ContainerBlock>& blocks = analysis.blocks;
+    std::size_t sequenceBlocks = 0;
+    for (const auto& m : found) {
+        if (m.spec != kSysexSpec && index.specs[m.spec].family == Family::Sequence) ++sequenceBlocks;
+    }
+    blocks.reserve(midiFiles.size() + frames.size() + sequenceBlocks + kMaxSoundBlocks);
     for (const auto& [offset, length] : midiFiles) {
         blocks.push_back(
             makeBlock(midiType, offset, static_cast<std::int64_t>(length), 0.95, midiMarker, embeddedMidiStatus));
@@ -389,14 +395,13 @@ ContainerAnalysis analyzeAllDataContainer(std::string_view sourceFileName, ByteV
     };
     std::unordered_set<std::tuple<std::string_view, std::int64_t, std::string_view>, KeyHash> keys;
     keys.reserve(blocks.size());
-    std::vector<bool> keep(blocks.size());
+    std::size_t kept = 0;
     for (std::size_t i = 0; i < blocks.size(); ++i) {
-        keep[i] = keys.emplace(blocks[i].type.str(), blocks[i].offset, blocks[i].marker.str()).second;
+        if (!keys.emplace(blocks[i].type.str(), blocks[i].offset, blocks[i].marker.str()).second) continue;
+        if (kept != i) blocks[kept] = std::move(blocks[i]);
+        ++kept;
     }
-    analysis.blocks.reserve(blocks.size());
-    for (std::size_t i = 0; i < blocks.size(); ++i) {
-        if (keep[i]) analysis.blocks.push_back(std::move(blocks[i]));
-    }
+    blocks.erase(blocks.begin() + static_cast<std::ptrdiff_t>(kept), blocks.end());
 
     // 8. Warnings.
     for (std::int64_t offset : truncated) {

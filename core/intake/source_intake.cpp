@@ -1,12 +1,13 @@
 #include "core/intake/source_intake.h"
 
 #include <algorithm>
-#include <chrono>
+#include <cerrno>
 #include <memory>
 #include <mutex>
 #include <numeric>
 #include <optional>
 
+#include <sys/stat.h>
 #include <unicode/coll.h>
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
@@ -31,12 +32,6 @@ constexpr const char* kLinkOutside = "Symbolic link leads outside the chosen fol
 constexpr const char* kNotRegular = "Not a regular file; not read.";
 constexpr const char* kLinkedFolder = "Linked folder not entered.";
 
-std::int64_t modifiedMillis(const fs::path& path, std::error_code& ec) {
-    const auto time = fs::last_write_time(path, ec);
-    if (ec) return 0;
-    const auto system = std::chrono::file_clock::to_sys(time);
-    return std::chrono::floor<std::chrono::milliseconds>(system).time_since_epoch().count();
-}
 
 bool isInside(const fs::path& root, const fs::path& candidate) {
     auto r = root.begin();
@@ -57,18 +52,20 @@ std::string errorText(const std::error_code& ec) {
 
 std::optional<HandedOverFile> handOver(const fs::path& file, const std::string& relative, const std::string& name,
                                        std::vector<UnreadableFile>& problems) {
-    std::error_code ec;
-    const auto size = fs::file_size(file, ec);
-    if (ec) {
-        problems.push_back({relative, errorText(ec)});
+    // Size and time from one stat (following a link, as reading the file will).
+    struct stat info {};
+    if (::stat(file.c_str(), &info) != 0) {
+        problems.push_back({relative, errorText(std::error_code(errno, std::generic_category()))});
         return std::nullopt;
     }
-    const std::int64_t modified = modifiedMillis(file, ec);
-    if (ec) {
-        problems.push_back({relative, errorText(ec)});
-        return std::nullopt;
-    }
-    return HandedOverFile{relative, name, static_cast<std::int64_t>(size), modified, file};
+#if defined(__APPLE__)
+    const struct timespec& time = info.st_mtimespec;
+#else
+    const struct timespec& time = info.st_mtim;
+#endif
+    // Whole milliseconds, rounded down as for any time before the epoch.
+    const std::int64_t modified = static_cast<std::int64_t>(time.tv_sec) * 1000 + time.tv_nsec / 1000000;
+    return HandedOverFile{relative, name, static_cast<std::int64_t>(info.st_size), modified, file};
 }
 
 std::string pathOf(const HandedOverFile& file) {
@@ -250,13 +247,14 @@ ReadSourceResult readSourceFiles(const std::vector<HandedOverFile>& handedOver, 
     paths.reserve(kept.size());
     for (const auto* file : kept) paths.push_back(pathOf(*file));
     ReadSourceResult result;
+    result.files.reserve(kept.size());
+    result.entries.reserve(kept.size());
     for (std::size_t i : collationOrder(paths)) {
         if (scanned[i]) {
-            SourceEntry entry;
+            SourceEntry& entry = result.entries.emplace_back();
             entry.scanned = *scanned[i];
             entry.file = kept[i]->file;
             result.files.push_back(std::move(*scanned[i]));
-            result.entries.push_back(std::move(entry));
         } else {
             result.unreadable.push_back({paths[i], failures[i]});
         }

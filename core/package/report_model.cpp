@@ -1,5 +1,7 @@
 #include "core/package/report_model.h"
 
+#include <utility>
+
 #include "core/common/iso_time.h"
 #include "core/package/report_summary.h"
 
@@ -31,19 +33,19 @@ std::vector<std::string> reportWarnings(const std::vector<ScannedFile>& files) {
     return warnings;
 }
 
-DiskReport buildReport(const std::optional<SourceDescriptor>& source, const std::vector<ScannedFile>& files,
+DiskReport buildReport(const std::optional<SourceDescriptor>& source, std::vector<ScannedFile> files,
                        const std::vector<std::string>& warnings, const std::optional<BackupSection>& backup,
                        std::chrono::system_clock::time_point now) {
     DiskReport report;
     report.generatedAt = isoUtc(now);
     report.source = source;
-    report.files = files;
+    report.files = std::move(files);
     report.warnings = warnings;
     report.backup = backup;
     return report;
 }
 
-DiskReport mainWindowReport(const std::optional<SourceDescriptor>& source, const std::vector<ScannedFile>& files,
+DiskReport mainWindowReport(const std::optional<SourceDescriptor>& source, std::vector<ScannedFile> files,
                             const std::optional<BackupSection>& backup, std::chrono::system_clock::time_point now) {
     std::optional<BackupSection> section = backup;
     if (!files.empty()) {
@@ -53,7 +55,8 @@ DiskReport mainWindowReport(const std::optional<SourceDescriptor>& source, const
             section->sysexExport = summarizeSysexExport(files, exported).report;
         }
     }
-    return buildReport(source, files, reportWarnings(files), section, now);
+    std::vector<std::string> warnings = reportWarnings(files);
+    return buildReport(source, std::move(files), warnings, section, now);
 }
 
 }  // namespace halvorn

@@ -16,13 +16,14 @@ namespace halvorn {
 // with a T-number extension, in scan order.
 std::vector<std::string> reportWarnings(const std::vector<ScannedFile>& files);
 
-DiskReport buildReport(const std::optional<SourceDescriptor>& source, const std::vector<ScannedFile>& files,
+// The files are taken by value: a caller done with its list moves it in.
+DiskReport buildReport(const std::optional<SourceDescriptor>& source, std::vector<ScannedFile> files,
                        const std::vector<std::string>& warnings, const std::optional<BackupSection>& backup,
                        std::chrono::system_clock::time_point now = std::chrono::system_clock::now());
 
 // buildReport with the report warnings; when there are files the section also
 // carries a SysEx export summary (its own, or one derived from its SysEx count).
-DiskReport mainWindowReport(const std::optional<SourceDescriptor>& source, const std::vector<ScannedFile>& files,
+DiskReport mainWindowReport(const std::optional<SourceDescriptor>& source, std::vector<ScannedFile> files,
                             const std::optional<BackupSection>& backup,
                             std::chrono::system_clock::time_point now = std::chrono::system_clock::now());
 
