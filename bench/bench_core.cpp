@@ -76,23 +76,32 @@ BENCHMARK(BM_Sha256Hex)->Unit(benchmark::kMillisecond);
 
 // The JSON report of a disk whose All Data files are dense with blocks: the
 // longest piece of work in closing a back-up package.
-void BM_ReportJson(benchmark::State& state) {
-    const Bytes& data = allData64MiB();
-    std::vector<halvorn::ScannedFile> files;
-    constexpr std::size_t kSlice = 1 << 20;
-    for (std::size_t at = 0; at + kSlice <= data.size(); at += kSlice) {
-        const std::string name = "SONG" + std::to_string(at / kSlice) + ".T01";
-        files.push_back(halvorn::scanFileContent({name, "Disk/" + name, static_cast<std::int64_t>(kSlice), 0},
-                                                 halvorn::ByteView(data).subspan(at, kSlice)));
-    }
-    const halvorn::DiskReport report = halvorn::mainWindowReport(std::nullopt, files, std::nullopt);
+const halvorn::DiskReport& denseReport() {
+    static const halvorn::DiskReport report = [] {
+        const Bytes& data = allData64MiB();
+        std::vector<halvorn::ScannedFile> files;
+        constexpr std::size_t kSlice = 1 << 20;
+        for (std::size_t at = 0; at + kSlice <= data.size(); at += kSlice) {
+            const std::string name = "SONG" + std::to_string(at / kSlice) + ".T01";
+            files.push_back(halvorn::scanFileContent({name, "Disk/" + name, static_cast<std::int64_t>(kSlice), 0},
+                                                     halvorn::ByteView(data).subspan(at, kSlice)));
+        }
+        return halvorn::mainWindowReport(std::nullopt, std::move(files), std::nullopt);
+    }();
+    return report;
+}
+
+template <void (*Write)(const halvorn::DiskReport&, const std::function<void(std::string_view)>&)>
+void BM_Report(benchmark::State& state) {
+    const halvorn::DiskReport& report = denseReport();
     std::size_t bytes = 0;
     for (auto _ : state) {
         bytes = 0;
-        halvorn::writeReportJson(report, [&](std::string_view piece) { bytes += piece.size(); });
+        Write(report, [&](std::string_view piece) { bytes += piece.size(); });
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
 }
-BENCHMARK(BM_ReportJson)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Report<halvorn::writeReportJson>)->Name("BM_ReportJson")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Report<halvorn::writeReportText>)->Name("BM_ReportText")->Unit(benchmark::kMillisecond);
 
 }  // namespace

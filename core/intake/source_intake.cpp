@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <thread>
 #include <memory>
 #include <mutex>
 #include <numeric>
@@ -147,7 +151,8 @@ SourceDescriptor describeMockSource() {
     return SourceDescriptor{"mock", "Mock SY disk folder", 6, std::nullopt, kMockNote};
 }
 
-std::vector<HandedOverFile> gatherFolderFiles(const fs::path& folder, std::vector<UnreadableFile>& problems) {
+std::vector<HandedOverFile> gatherFolderFiles(const fs::path& folder, std::vector<UnreadableFile>& problems,
+                                              const std::function<void(const HandedOverFile&)>& found) {
     std::error_code ec;
     const fs::path root = fs::canonical(folder, ec);
     if (ec) throw FileSystemError(errorText(ec));
@@ -157,6 +162,10 @@ std::vector<HandedOverFile> gatherFolderFiles(const fs::path& folder, std::vecto
     if (ec) throw FileSystemError(errorText(ec));
 
     std::vector<HandedOverFile> files;
+    const auto add = [&](HandedOverFile file) {
+        if (found) found(file);
+        files.push_back(std::move(file));
+    };
     std::vector<std::pair<fs::path, std::string>> pending{{root, root.filename().string()}};
     while (!pending.empty()) {
         auto [directory, relative] = std::move(pending.back());
@@ -191,14 +200,14 @@ std::vector<HandedOverFile> gatherFolderFiles(const fs::path& folder, std::vecto
                 } else if (!isInside(root, target)) {
                     problems.push_back({childRelative, kLinkOutside});
                 } else if (fs::is_regular_file(target, linkError)) {
-                    if (auto file = handOver(path, childRelative, name, problems)) files.push_back(std::move(*file));
+                    if (auto file = handOver(path, childRelative, name, problems)) add(std::move(*file));
                 }
                 continue;
             }
             if (fs::is_directory(linkStatus)) {
                 pending.emplace_back(path, childRelative);
             } else if (fs::is_regular_file(linkStatus)) {
-                if (auto file = handOver(path, childRelative, name, problems)) files.push_back(std::move(*file));
+                if (auto file = handOver(path, childRelative, name, problems)) add(std::move(*file));
             } else {
                 problems.push_back({childRelative, kNotRegular});
             }
@@ -221,28 +230,35 @@ void scanEachInParallel(std::size_t count, const ReadOptions& options,
     });
 }
 
-ReadSourceResult readSourceFiles(const std::vector<HandedOverFile>& handedOver, const ReadOptions& options) {
-    std::vector<const HandedOverFile*> kept;
-    for (const auto& file : handedOver) {
+namespace {
+
+// Junk and reserved output folders are dropped, and below the top level
+// everything when the read is not recursive.
+bool isKept(const HandedOverFile& file, const ReadOptions& options) {
+    const std::string path = pathOf(file);
+    return !isIgnoredSourcePath(path) && (options.recursive || isTopLevelPath(path));
+}
+
+// One file's record, or why it could not be read.
+struct ScanOutcome {
+    std::optional<ScannedFile> scanned;
+    std::string failure;
+};
+
+void scanHandedOver(const HandedOverFile& file, const ReadOptions& options, ScanOutcome& outcome) {
+    try {
         const std::string path = pathOf(file);
-        if (isIgnoredSourcePath(path)) continue;
-        if (!options.recursive && !isTopLevelPath(path)) continue;
-        kept.push_back(&file);
+        const std::unique_ptr<ContentTap> tap = options.tap ? options.tap(file.file, path) : nullptr;
+        outcome.scanned =
+            scanFileOnDisk(FileFacts{file.name, path, file.size, file.modifiedMs}, file.file, tap.get());
+    } catch (const std::exception& error) {
+        outcome.failure = error.what();
     }
+}
 
-    std::vector<std::optional<ScannedFile>> scanned(kept.size());
-    std::vector<std::string> failures(kept.size());
-    scanEachInParallel(kept.size(), options, [&](std::size_t i) {
-        const HandedOverFile& file = *kept[i];
-        try {
-            const std::string path = pathOf(file);
-            const std::unique_ptr<ContentTap> tap = options.tap ? options.tap(file.file, path) : nullptr;
-            scanned[i] = scanFileOnDisk(FileFacts{file.name, path, file.size, file.modifiedMs}, file.file, tap.get());
-        } catch (const std::exception& error) {
-            failures[i] = error.what();
-        }
-    });
-
+// The records in path order; the files that could not be read apart.
+template <typename Outcomes>
+ReadSourceResult collectScanned(const std::vector<const HandedOverFile*>& kept, Outcomes& outcomes) {
     std::vector<std::string> paths;
     paths.reserve(kept.size());
     for (const auto* file : kept) paths.push_back(pathOf(*file));
@@ -250,22 +266,100 @@ ReadSourceResult readSourceFiles(const std::vector<HandedOverFile>& handedOver, 
     result.files.reserve(kept.size());
     result.entries.reserve(kept.size());
     for (std::size_t i : collationOrder(paths)) {
-        if (scanned[i]) {
+        ScanOutcome& outcome = outcomes[i];
+        if (outcome.scanned) {
             SourceEntry& entry = result.entries.emplace_back();
-            entry.scanned = *scanned[i];
+            entry.scanned = *outcome.scanned;
             entry.file = kept[i]->file;
-            result.files.push_back(std::move(*scanned[i]));
+            result.files.push_back(std::move(*outcome.scanned));
         } else {
-            result.unreadable.push_back({paths[i], failures[i]});
+            result.unreadable.push_back({paths[i], std::move(outcome.failure)});
         }
     }
     return result;
 }
 
+// Scans the files of a folder while the walk is still finding them: on a large
+// folder the walk alone is a noticeable wait. Progress is one report per file,
+// as for readSourceFiles, but only once the walk is done and the number of
+// files known: the files scanned before that are reported then.
+ReadSourceResult walkAndScan(const fs::path& folder, const ReadOptions& options,
+                             std::vector<HandedOverFile>& handedOver, std::vector<UnreadableFile>& problems) {
+    std::mutex mutex;
+    std::condition_variable more;
+    std::deque<HandedOverFile> found;  // a deque: what the workers hold stays put as it grows
+    std::vector<const HandedOverFile*> kept;
+    std::deque<ScanOutcome> outcomes;
+    bool walked = false;
+    std::size_t next = 0;
+    std::size_t done = 0;
+    std::size_t reported = 0;
+    const auto report = [&] {  // with the lock held
+        if (!options.progress) return;
+        while (reported < done) options.progress(++reported, kept.size());
+    };
+    const auto work = [&] {
+        std::unique_lock lock(mutex);
+        for (;;) {
+            more.wait(lock, [&] { return next < kept.size() || walked; });
+            if (next == kept.size()) return;
+            const HandedOverFile& file = *kept[next];
+            ScanOutcome& outcome = outcomes[next];
+            ++next;
+            lock.unlock();
+            scanHandedOver(file, options, outcome);
+            lock.lock();
+            ++done;
+            if (walked) report();
+        }
+    };
+    {
+        std::vector<std::jthread> pool;
+        // Ends the workers' wait however the walk ends; declared after the
+        // pool, so it runs before the pool joins them.
+        struct WalkEnd {
+            std::mutex& mutex;
+            std::condition_variable& more;
+            bool& walked;
+            ~WalkEnd() {
+                const std::lock_guard lock(mutex);
+                walked = true;
+                more.notify_all();
+            }
+        };
+        for (unsigned w = 0; w < std::max(1u, options.workers); ++w) pool.emplace_back(work);
+        const WalkEnd end{mutex, more, walked};
+        handedOver = gatherFolderFiles(folder, problems, [&](const HandedOverFile& file) {
+            if (!isKept(file, options)) return;
+            const std::lock_guard lock(mutex);
+            found.push_back(file);
+            kept.push_back(&found.back());
+            outcomes.emplace_back();
+            more.notify_one();
+        });
+        const std::lock_guard lock(mutex);
+        walked = true;
+        report();
+    }
+    return collectScanned(kept, outcomes);
+}
+
+}  // namespace
+
+ReadSourceResult readSourceFiles(const std::vector<HandedOverFile>& handedOver, const ReadOptions& options) {
+    std::vector<const HandedOverFile*> kept;
+    for (const auto& file : handedOver) {
+        if (isKept(file, options)) kept.push_back(&file);
+    }
+    std::vector<ScanOutcome> outcomes(kept.size());
+    scanEachInParallel(kept.size(), options, [&](std::size_t i) { scanHandedOver(*kept[i], options, outcomes[i]); });
+    return collectScanned(kept, outcomes);
+}
+
 ReadSourceResult readFolderSource(const fs::path& folder, const ReadOptions& options) {
     std::vector<UnreadableFile> problems;
-    const auto handedOver = gatherFolderFiles(folder, problems);
-    ReadSourceResult result = readSourceFiles(handedOver, options);
+    std::vector<HandedOverFile> handedOver;
+    ReadSourceResult result = walkAndScan(folder, options, handedOver, problems);
     result.descriptor = describeFolderSource(handedOver);
     if (!problems.empty()) {
         result.unreadable.insert(result.unreadable.end(), problems.begin(), problems.end());

@@ -65,9 +65,10 @@ SourceDescriptor describeMockSource();
 // links are followed only to files inside the folder, never into directories,
 // so the walk cannot leave the folder or loop. Files or folders that cannot be
 // listed go to `problems`. Throws FileSystemError when `folder` itself is not a
-// readable folder.
+// readable folder. `found`, when given, sees each file as the walk finds it.
 std::vector<HandedOverFile> gatherFolderFiles(const std::filesystem::path& folder,
-                                              std::vector<UnreadableFile>& problems);
+                                              std::vector<UnreadableFile>& problems,
+                                              const std::function<void(const HandedOverFile&)>& found = {});
 
 // Drops junk and reserved output folders (and, when not recursive, everything
 // below the top level), scans the rest in parallel and orders them by path.
