@@ -93,7 +93,9 @@ TEST(HostPackageWriter, ACopyStagedDuringTheScanTakesItsNameAndNothingElseStays)
     const auto scanWithTap = [&](HostPackageWriter& writer, const std::string& name) {
         const auto tap = writer.stageCopy("original_files/Disk/" + name, folder / "Disk" / name);
         SourceEntry entry;
-        entry.scanned = scanFileOnDisk(FileFacts{name, "Disk/" + name, 0, 0}, folder / "Disk" / name, tap.get());
+        // The file's true size, so A is read in the scan's full-size chunks, each read back in pieces.
+        const auto size = static_cast<std::int64_t>(fs::file_size(folder / "Disk" / name));
+        entry.scanned = scanFileOnDisk(FileFacts{name, "Disk/" + name, size, 0}, folder / "Disk" / name, tap.get());
         entry.file = folder / "Disk" / name;
         return entry;
     };
