@@ -44,9 +44,8 @@ bool isPlainText(std::string_view text) {
 }  // namespace
 
 void JsonTextWriter::newLine(int depth) {
-    // A line break and the indent in one append; deeper levels than this never occur in practice.
-    static constexpr std::string_view kBreak =
-        "\n                                                                ";
+    // A line break and its indent in one append, for every depth a report reaches.
+    static constexpr std::string_view kBreak = "\n                                                                ";
     const std::size_t indent = static_cast<std::size_t>(depth) * 2;
     if (indent < kBreak.size()) {
         out_.append(kBreak.data(), indent + 1);

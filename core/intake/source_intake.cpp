@@ -5,11 +5,11 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
-#include <thread>
 #include <memory>
 #include <mutex>
 #include <numeric>
 #include <optional>
+#include <thread>
 
 #include <sys/stat.h>
 #include <unicode/coll.h>
@@ -35,7 +35,6 @@ constexpr const char* kMockNote = "Synthetic files for scanner testing; no propr
 constexpr const char* kLinkOutside = "Symbolic link leads outside the chosen folder; not followed.";
 constexpr const char* kNotRegular = "Not a regular file; not read.";
 constexpr const char* kLinkedFolder = "Linked folder not entered.";
-
 
 bool isInside(const fs::path& root, const fs::path& candidate) {
     auto r = root.begin();
@@ -249,8 +248,7 @@ void scanHandedOver(const HandedOverFile& file, const ReadOptions& options, Scan
     try {
         const std::string path = pathOf(file);
         const std::unique_ptr<ContentTap> tap = options.tap ? options.tap(file.file, path) : nullptr;
-        outcome.scanned =
-            scanFileOnDisk(FileFacts{file.name, path, file.size, file.modifiedMs}, file.file, tap.get());
+        outcome.scanned = scanFileOnDisk(FileFacts{file.name, path, file.size, file.modifiedMs}, file.file, tap.get());
     } catch (const std::exception& error) {
         outcome.failure = error.what();
     }
