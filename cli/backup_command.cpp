@@ -56,6 +56,9 @@ int runBackup(const std::vector<std::string>& args) {
         host::removeUnusedPackage(packagePath);
         return kExitUsage;
     }
+    // The copies are all written: they go to the disk while the names, the
+    // renames and the reports are worked out.
+    writeBack->flushNow();
 
     host::ExportPackageArgs exportArgs;
     exportArgs.action = kActionBackup;

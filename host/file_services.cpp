@@ -208,7 +208,10 @@ BackgroundWriteBack::BackgroundWriteBack(const fs::path& folder, std::chrono::mi
     thread_ = std::thread([this, fd, period] {
         FileDescriptor handle(fd);
         std::unique_lock lock(mutex_);
-        while (!wake_.wait_for(lock, period, [this] { return stopping_; })) {
+        for (;;) {
+            wake_.wait_for(lock, period, [this] { return stopping_ || flushNow_; });
+            if (stopping_) break;
+            flushNow_ = false;
             lock.unlock();
             ::syncfs(handle.get());
             lock.lock();
@@ -218,6 +221,14 @@ BackgroundWriteBack::BackgroundWriteBack(const fs::path& folder, std::chrono::mi
     (void)folder;
     (void)period;
 #endif
+}
+
+void BackgroundWriteBack::flushNow() {
+    {
+        const std::lock_guard lock(mutex_);
+        flushNow_ = true;
+    }
+    wake_.notify_all();
 }
 
 BackgroundWriteBack::~BackgroundWriteBack() {

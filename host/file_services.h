@@ -54,12 +54,16 @@ public:
                                  std::chrono::milliseconds period = std::chrono::milliseconds(500));
     ~BackgroundWriteBack();
     BackgroundWriteBack(const BackgroundWriteBack&) = delete;
+    // Flushes now rather than at the end of the period: for the moment a
+    // burst of writes is over and other work follows.
+    void flushNow();
     BackgroundWriteBack& operator=(const BackgroundWriteBack&) = delete;
 
 private:
     std::mutex mutex_;
     std::condition_variable wake_;
     bool stopping_ = false;
+    bool flushNow_ = false;
     std::thread thread_;
 };
 
