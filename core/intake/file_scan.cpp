@@ -1,10 +1,8 @@
 #include "core/intake/file_scan.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "core/analysis/container_analysis.h"
@@ -116,36 +114,19 @@ ScannedFile scanFileContent(const FileFacts& facts, ByteView content) {
     return scanner.finish();
 }
 
-namespace {
-
-// Fills `size` bytes unless the file ends first; returns how many were read.
-std::size_t readFully(int fd, std::uint8_t* data, std::size_t size) {
-    std::size_t got = 0;
-    while (got < size) {
-        const ssize_t n = ::read(fd, data + got, size - got);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) throw FileSystemError(std::strerror(errno));
-        if (n == 0) break;
-        got += static_cast<std::size_t>(n);
-    }
-    return got;
-}
-
-}  // namespace
-
 ScannedFile scanFileOnDisk(const FileFacts& facts, const std::filesystem::path& file, ContentTap* tap,
                            std::size_t chunkSize) {
-    // Plain descriptors: thousands of files, and no use for a stream's own buffer.
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) throw FileSystemError(std::strerror(errno));
+    std::FILE* stream = std::fopen(file.c_str(), "rb");
+    if (stream == nullptr) throw FileSystemError(std::strerror(errno));
     struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
+        std::FILE* f;
+        ~Closer() { std::fclose(f); }
+    } closer{stream};
     FileScanner scanner(facts);
     ReadBuffer buffer(facts.size, chunkSize);
     for (bool first = true;; first = false) {
-        const std::size_t got = readFully(fd, buffer.data(), buffer.size());
+        const std::size_t got = std::fread(buffer.data(), 1, buffer.size(), stream);
+        if (got < buffer.size() && std::ferror(stream)) throw FileSystemError(std::strerror(errno));
         const ByteView chunk(buffer.data(), got);
         // Most files arrive in one read: scanned where they lie, not copied.
         const bool whole = first && got < buffer.size();
