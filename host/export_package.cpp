@@ -44,6 +44,7 @@ ExportResult exportPackage(ExportPackageArgs args, DiskReport& report, OpenedPac
     // Copies are read back and hashed and reports formatted: CPU-bound work
     // that goes faster on a core each.
     request.workers = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+    request.copiesStaged = writer.hasStagedCopies();
 
     ExportResult result;
     try {

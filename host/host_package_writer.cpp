@@ -174,6 +174,11 @@ std::unique_ptr<ContentTap> HostPackageWriter::stageCopy(const std::string& rela
     return std::make_unique<StagingTap>(*this, relativePath, source);
 }
 
+bool HostPackageWriter::hasStagedCopies() {
+    const std::lock_guard lock(stagedMutex_);
+    return !staged_.empty();
+}
+
 std::optional<HostPackageWriter::StagedCopy> HostPackageWriter::takeStaged(const fs::path& source,
                                                                            const fs::path& target,
                                                                            const std::string& sha256) {

@@ -45,6 +45,8 @@ public:
     // are removed with the writer. The copies start no disk write of their
     // own: the caller keeps a BackgroundWriteBack running while they are made.
     std::unique_ptr<ContentTap> stageCopy(const std::string& relativePath, const std::filesystem::path& source);
+    // Whether any staged copy waits for its name.
+    [[nodiscard]] bool hasStagedCopies();
 
 private:
     struct StagedCopy {

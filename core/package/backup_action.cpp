@@ -59,6 +59,10 @@ std::string uniqueTarget(const std::string& relativePath, std::set<std::string>&
 ExportResult backUpFiles(ExportRequest& request) {
     if (request.writer == nullptr) throw std::invalid_argument("The export request has no package writer.");
     PackageWriter& writer = *request.writer;
+    // With the copies already made, only named here, the JSON report is
+    // written while they are; it waits for their outcome before its last part.
+    std::optional<JsonReportInAdvance> jsonReport;
+    if (request.copiesStaged && request.workers > 1) jsonReport.emplace(request);
 
     ActionOutcome outcome;
     outcome.messages.emplace_back("Backup-only package started. MIDI and SysEx export were not run.");
@@ -152,7 +156,7 @@ ExportResult backUpFiles(ExportRequest& request) {
     } else {
         outcome.messages.emplace_back("Backup-only package complete.");
     }
-    return closePackage(request, outcome);
+    return closePackage(request, outcome, jsonReport ? &*jsonReport : nullptr);
 }
 
 }  // namespace halvorn

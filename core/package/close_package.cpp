@@ -63,9 +63,55 @@ FullExportSummary fullExportOf(const ExportRequest& request, const ActionOutcome
     return summarizeFullExport(in);
 }
 
+// Stops a report begun in advance when the action stops first. Not a
+// std::exception: the writes' ledger counts it as no failed write, and the
+// report is simply one of the closing files never written.
+struct ReportAbandoned {};
+
 }  // namespace
 
+JsonReportInAdvance::JsonReportInAdvance(ExportRequest& request) {
+    if (request.writer == nullptr) throw std::invalid_argument("The export request has no package writer.");
+    writing_ =
+        std::async(std::launch::async, [&request, writer = request.writer, resumed = resume_.get_future()]() mutable {
+            writer->writeStreamed("reports/disk_report.json", [&](const auto& append) {
+                std::shared_future<void> durable;
+                writeReportJson(request.report, append, [&] {
+                    try {
+                        durable = resumed.get();
+                    } catch (const std::future_error&) {
+                        throw ReportAbandoned{};
+                    }
+                });
+                if (durable.valid()) durable.get();
+            });
+        });
+}
+
+JsonReportInAdvance::~JsonReportInAdvance() {
+    if (!resumed_) resume_ = std::promise<std::shared_future<void>>();  // breaks the old promise
+    if (writing_.valid()) writing_.wait();
+}
+
+void JsonReportInAdvance::resume(std::shared_future<void> durable) {
+    resume_.set_value(std::move(durable));
+    resumed_ = true;
+}
+
+std::exception_ptr JsonReportInAdvance::finish() {
+    try {
+        if (writing_.valid()) writing_.get();
+    } catch (...) {
+        return std::current_exception();
+    }
+    return nullptr;
+}
+
 ExportResult closePackage(ExportRequest& request, const ActionOutcome& outcome) {
+    return closePackage(request, outcome, nullptr);
+}
+
+ExportResult closePackage(ExportRequest& request, const ActionOutcome& outcome, JsonReportInAdvance* jsonReport) {
     if (request.writer == nullptr) throw std::invalid_argument("The export request has no package writer.");
     PackageWriter& writer = *request.writer;
 
@@ -102,6 +148,8 @@ ExportResult closePackage(ExportRequest& request, const ActionOutcome& outcome) 
     section.midiDecode = outcome.midiDecode;
 
     if (request.workers <= 1) writer.makeDurable();
+    // The section is complete: a report begun in advance goes on from here.
+    if (jsonReport != nullptr) jsonReport->resume(copiesDurable);
     const auto awaitCopiesDurable = [&] {
         if (copiesDurable.valid()) copiesDurable.get();
     };
@@ -146,6 +194,7 @@ ExportResult closePackage(ExportRequest& request, const ActionOutcome& outcome) 
             }
             return;
         }
+        if (which == 1 && jsonReport != nullptr) return;
         // One thread: the text report's failure stops the action before the JSON is tried.
         if (request.workers <= 1 && reportErrors[0]) return;
         try {
@@ -154,6 +203,7 @@ ExportResult closePackage(ExportRequest& request, const ActionOutcome& outcome) 
             reportErrors[which] = std::current_exception();
         }
     });
+    if (jsonReport != nullptr) reportErrors[1] = jsonReport->finish();
     awaitCopiesDurable();
     for (const auto& error : reportErrors) {
         if (error) std::rethrow_exception(error);

@@ -3,7 +3,9 @@
 // closing step, and what it returns. An action owns nothing between runs.
 
 #include <cstdint>
+#include <exception>
 #include <functional>
+#include <future>
 #include <optional>
 #include <set>
 #include <string>
@@ -51,6 +53,10 @@ struct ExportRequest {
     // at once (progress then counts copies in the order they finish), and the
     // two reports are written side by side.
     unsigned workers = 1;
+    // The source files were copied into the package as they were scanned, so
+    // the copy step only gives the copies their names and needs no disk space
+    // a report would take from it.
+    bool copiesStaged = false;
 };
 
 struct RawImageOutcome {
@@ -120,6 +126,34 @@ MidiDecodeSummary emptyMidiDecode(std::int64_t kxxFileCount);
 // manifest through request.writer, in that order, and makes them durable. A
 // failed write propagates as FileSystemError: no result is returned.
 ExportResult closePackage(ExportRequest& request, const ActionOutcome& outcome);
+
+// The JSON report, begun on a thread of its own while the action still runs:
+// its file records, nearly all of its bytes, do not depend on the action's
+// outcome. It writes up to the backup section, waits there until
+// closePackage has completed that section, and takes its name only once the
+// action's files are durable, exactly as closePackage's own report would.
+// Dropped before that (the action stopped), it stops and leaves no file.
+class JsonReportInAdvance {
+public:
+    explicit JsonReportInAdvance(ExportRequest& request);
+    ~JsonReportInAdvance();
+    JsonReportInAdvance(const JsonReportInAdvance&) = delete;
+    JsonReportInAdvance& operator=(const JsonReportInAdvance&) = delete;
+
+private:
+    friend ExportResult closePackage(ExportRequest&, const ActionOutcome&, JsonReportInAdvance*);
+    // The backup section is complete; the report takes its name once `durable` is ready.
+    void resume(std::shared_future<void> durable);
+    // Waits for the report; its failure, if any.
+    std::exception_ptr finish();
+
+    std::promise<std::shared_future<void>> resume_;
+    bool resumed_ = false;
+    std::future<void> writing_;
+};
+
+// closePackage for an action that began its JSON report in advance (or null).
+ExportResult closePackage(ExportRequest& request, const ActionOutcome& outcome, JsonReportInAdvance* jsonReport);
 
 // Dispatches by request.action. When the action stops on a failure (a write,
 // the closing step), the package is left incomplete and says so (see

@@ -359,6 +359,11 @@ std::string formatReportJson(const DiskReport& report) {
 }
 
 void writeReportJson(const DiskReport& report, const std::function<void(std::string_view)>& sink) {
+    writeReportJson(report, sink, {});
+}
+
+void writeReportJson(const DiskReport& report, const std::function<void(std::string_view)>& sink,
+                     const std::function<void()>& beforeBackup) {
     std::string text;
     // Room for the flush threshold and a large record past it, so the buffer does not regrow.
     text.reserve(4 << 20);
@@ -383,6 +388,10 @@ void writeReportJson(const DiskReport& report, const std::function<void(std::str
     out.endArray();
     out.key("warnings");
     out.value(report.warnings);
+    if (beforeBackup) {
+        out.flushInto(sink, 1);
+        beforeBackup();
+    }
     if (report.backup) {
         out.key("backup");
         out.value(toJson(*report.backup));

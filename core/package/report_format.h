@@ -24,6 +24,12 @@ std::string formatReportJson(const DiskReport& report);
 // report of hundreds of megabytes, which need never be held whole).
 void writeReportJson(const DiskReport& report, const std::function<void(std::string_view)>& sink);
 
+// The same, calling `beforeBackup` once every part but the backup section is
+// handed to `sink`; only then is report.backup read, so the caller may still
+// complete it until `beforeBackup` returns.
+void writeReportJson(const DiskReport& report, const std::function<void(std::string_view)>& sink,
+                     const std::function<void()>& beforeBackup);
+
 // The "Container Tree" lines of the text report, from the item tree's containers.
 std::vector<std::string> containerTreeLines(const std::vector<BrowserNode>& tree);
 

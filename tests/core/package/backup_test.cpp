@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <map>
+#include <thread>
 
 #include "core/common/errors.h"
 #include "core/common/sha256.h"
@@ -226,6 +228,58 @@ TEST(BackUpFiles, CopiesOnSeveralThreadsGiveTheSamePackage) {
     EXPECT_EQ(std::adjacent_find(counted.begin(), counted.end()), counted.end());  // no count twice
 }
 
+// A writer whose sync takes a while and is recorded among the writes, to show
+// what was written before the copies were durable.
+class SlowSyncWriter : public MemoryPackageWriter {
+public:
+    void makeDurable() override {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        writeRelative("<durable>", std::string());
+    }
+};
+
+// With the copies made before the action (the CLI copies while it scans), the
+// JSON report is written while they are named. It must come out as it would
+// after them, backup section included, and take its name only once the copies
+// are durable.
+TEST(BackUpFiles, JsonReportBegunInAdvanceIsTheSameAndWaitsForTheCopies) {
+    auto unreadable = entryWithBytes("DISK/GONE.T01", "");
+    unreadable.bytes.reset();
+    const std::vector<SourceEntry> files = {entryWithBytes("DISK/A.K01", "alpha"), unreadable,
+                                            entryWithBytes("DISK/A.K01", "again")};
+    BackupRun after(files);
+    const ExportResult plain = backUpFiles(after.request);
+    BackupRun beside(files);
+    SlowSyncWriter writer;
+    beside.request.writer = &writer;
+    beside.request.workers = 2;
+    beside.request.copiesStaged = true;
+    const ExportResult early = backUpFiles(beside.request);
+
+    EXPECT_EQ(early.messages, plain.messages);
+    for (const auto& path : {"reports/disk_report.json", "reports/disk_report.txt", "logs/session_log.txt"}) {
+        EXPECT_EQ(writer.text(path), after.writer.text(path)) << path;
+    }
+    EXPECT_NE(writer.text("reports/disk_report.json").find(R"("status": "completed-with-errors")"), std::string::npos);
+    const auto at = [&](const std::string& path) {
+        return std::find(writer.writeOrder.begin(), writer.writeOrder.end(), path) - writer.writeOrder.begin();
+    };
+    EXPECT_LT(at("<durable>"), at("reports/disk_report.json"));
+    EXPECT_LT(at("original_files/DISK/A (2).K01"), at("<durable>"));
+}
+
+// An action that stops before its closing step drops the report it began: no
+// file, and no failed write in the ledger (the report is simply not written).
+TEST(BackUpFiles, JsonReportBegunInAdvanceAndDroppedLeavesNothing) {
+    BackupRun run({entryWithBytes("DISK/A.K01", "alpha")});
+    WriteLedger ledger(run.writer);
+    run.request.writer = &ledger;
+    { const JsonReportInAdvance dropped(run.request); }
+    EXPECT_FALSE(run.writer.has("reports/disk_report.json"));
+    EXPECT_TRUE(ledger.failures().empty());
+    EXPECT_FALSE(ledger.wrote("reports/disk_report.json"));
+}
+
 // A writer whose stored copy differs from what it was given: the back-up must
 // notice through the read-back digest, not trust the write.
 class CorruptingWriter : public MemoryPackageWriter {
@@ -271,10 +325,19 @@ TEST(BackUpFiles, SourceThatChangedSinceTheScanIsNotCopied) {
 // closing files already written are taken back (they describe a finished
 // package) and a short log names what is missing, when the disk takes it.
 TEST(BackUpFiles, FailedClosingWriteLeavesAnIncompletePackageThatSaysSo) {
-    for (const auto& failing : kClosingFiles) {
-        SCOPED_TRACE(failing);
+    for (const auto& [failing, inAdvance] : std::vector<std::pair<std::string, bool>>{{kClosingFiles[0], false},
+                                                                                      {kClosingFiles[1], false},
+                                                                                      {kClosingFiles[2], false},
+                                                                                      {kClosingFiles[3], false},
+                                                                                      {kClosingFiles[1], true},
+                                                                                      {kClosingFiles[3], true}}) {
+        SCOPED_TRACE(failing + (inAdvance ? ", JSON report begun in advance" : ""));
         BackupRun run({entryWithBytes("DISK/A.K01", "alpha")});
         run.writer.failingPaths = {failing};
+        if (inAdvance) {
+            run.request.workers = 2;
+            run.request.copiesStaged = true;
+        }
         try {
             runExportAction(run.request);
             ADD_FAILURE() << "no error";
