@@ -1,5 +1,8 @@
 #include "core/intake/file_scan.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -112,6 +115,21 @@ ScannedFile scanFileContent(const FileFacts& facts, ByteView content) {
     FileScanner scanner(facts);
     scanner.updateWhole(content);
     return scanner.finish();
+}
+
+void readAheadHint(const std::filesystem::path& file, std::int64_t size) {
+    if (size <= 0) return;
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return;
+#if defined(__linux__)
+    ::posix_fadvise(fd, 0, static_cast<off_t>(size), POSIX_FADV_WILLNEED);
+#elif defined(__APPLE__)
+    radvisory advice{};
+    advice.ra_offset = 0;
+    advice.ra_count = static_cast<int>(std::min<std::int64_t>(size, 1 << 30));
+    ::fcntl(fd, F_RDADVISE, &advice);
+#endif
+    ::close(fd);
 }
 
 ScannedFile scanFileOnDisk(const FileFacts& facts, const std::filesystem::path& file, ContentTap* tap,

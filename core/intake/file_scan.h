@@ -70,4 +70,9 @@ public:
 ScannedFile scanFileOnDisk(const FileFacts& facts, const std::filesystem::path& file, ContentTap* tap = nullptr,
                            std::size_t chunkSize = 1 << 20);
 
+// Asks the system to start reading the first `size` bytes of `file` into its
+// cache, for a scan that will read them soon. A hint only: nothing happens
+// where the system has no such request or the file does not open.
+void readAheadHint(const std::filesystem::path& file, std::int64_t size);
+
 }  // namespace halvorn

@@ -327,8 +327,21 @@ ReadSourceResult walkAndScan(const fs::path& folder, const ReadOptions& options,
         };
         for (unsigned w = 0; w < std::max(1u, options.workers); ++w) pool.emplace_back(work);
         const WalkEnd end{mutex, more, walked};
+        // The walk finds files far faster than they are scanned, so each is
+        // read ahead as it is found: a file whose bytes have left the system's
+        // cache comes from the disk now, while the disk is quiet, and not
+        // later, queued behind a back-up's writes and syncs with the scan
+        // waiting on it. Big files are left to the system's own read-ahead as
+        // the scan goes, and so is whatever lies past the budget.
+        constexpr std::int64_t kReadAheadFile = 64 << 20;
+        constexpr std::int64_t kReadAheadBudget = std::int64_t{1} << 30;
+        std::int64_t readAhead = 0;
         handedOver = gatherFolderFiles(folder, problems, [&](const HandedOverFile& file) {
             if (!isKept(file, options)) return;
+            if (file.size <= kReadAheadFile && readAhead + file.size <= kReadAheadBudget) {
+                readAhead += file.size;
+                readAheadHint(file.file, file.size);
+            }
             const std::lock_guard lock(mutex);
             found.push_back(file);
             kept.push_back(&found.back());
