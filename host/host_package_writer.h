@@ -40,9 +40,9 @@ public:
     // folder, reading each piece back and comparing it with what the scan saw.
     // A later writeRelative of an entry for `source` landing in that folder
     // gives the staged copy its name when the entry's hash is the scan's,
-    // instead of reading the source again. Anything else (a failed write, a different hash) drops
-    // the staged copy, and the copy is made the usual way; copies never taken
-    // are removed with the writer. The copies start no disk write of their
+    // instead of reading the source again. Anything else (a failed write, a
+    // different hash) drops the staged copy, and the copy is made the usual
+    // way; copies never taken are removed with the writer. The copies start no disk write of their
     // own: the caller keeps a BackgroundWriteBack running while they are made.
     std::unique_ptr<ContentTap> stageCopy(const std::string& relativePath, const std::filesystem::path& source);
     // Whether any staged copy waits for its name.

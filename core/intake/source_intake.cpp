@@ -255,20 +255,21 @@ void scanHandedOver(const HandedOverFile& file, const ReadOptions& options, Scan
 }
 
 // The records in path order; the files that could not be read apart.
-template <typename Outcomes>
-ReadSourceResult collectScanned(const std::vector<const HandedOverFile*>& kept, Outcomes& outcomes) {
+// `fileAt(i)` is the file whose scan is outcomes[i].
+template <typename FileAt, typename Outcomes>
+ReadSourceResult collectScanned(std::size_t count, const FileAt& fileAt, Outcomes& outcomes) {
     std::vector<std::string> paths;
-    paths.reserve(kept.size());
-    for (const auto* file : kept) paths.push_back(pathOf(*file));
+    paths.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) paths.push_back(pathOf(fileAt(i)));
     ReadSourceResult result;
-    result.files.reserve(kept.size());
-    result.entries.reserve(kept.size());
+    result.files.reserve(count);
+    result.entries.reserve(count);
     for (std::size_t i : collationOrder(paths)) {
         ScanOutcome& outcome = outcomes[i];
         if (outcome.scanned) {
             SourceEntry& entry = result.entries.emplace_back();
             entry.scanned = *outcome.scanned;
-            entry.file = kept[i]->file;
+            entry.file = fileAt(i).file;
             result.files.push_back(std::move(*outcome.scanned));
         } else {
             result.unreadable.push_back({paths[i], std::move(outcome.failure)});
@@ -285,8 +286,9 @@ ReadSourceResult walkAndScan(const fs::path& folder, const ReadOptions& options,
                              std::vector<HandedOverFile>& handedOver, std::vector<UnreadableFile>& problems) {
     std::mutex mutex;
     std::condition_variable more;
-    std::deque<HandedOverFile> found;  // a deque: what the workers hold stays put as it grows
-    std::vector<const HandedOverFile*> kept;
+    // The files to scan, and their outcomes: deques, so what the workers hold
+    // stays put as they grow.
+    std::deque<HandedOverFile> kept;
     std::deque<ScanOutcome> outcomes;
     bool walked = false;
     std::size_t next = 0;
@@ -301,7 +303,7 @@ ReadSourceResult walkAndScan(const fs::path& folder, const ReadOptions& options,
         for (;;) {
             more.wait(lock, [&] { return next < kept.size() || walked; });
             if (next == kept.size()) return;
-            const HandedOverFile& file = *kept[next];
+            const HandedOverFile& file = kept[next];
             ScanOutcome& outcome = outcomes[next];
             ++next;
             lock.unlock();
@@ -343,8 +345,7 @@ ReadSourceResult walkAndScan(const fs::path& folder, const ReadOptions& options,
                 readAheadHint(file.file, file.size);
             }
             const std::lock_guard lock(mutex);
-            found.push_back(file);
-            kept.push_back(&found.back());
+            kept.push_back(file);
             outcomes.emplace_back();
             more.notify_one();
         });
@@ -352,7 +353,8 @@ ReadSourceResult walkAndScan(const fs::path& folder, const ReadOptions& options,
         walked = true;
         report();
     }
-    return collectScanned(kept, outcomes);
+    return collectScanned(
+        kept.size(), [&](std::size_t i) -> const HandedOverFile& { return kept[i]; }, outcomes);
 }
 
 }  // namespace
@@ -364,7 +366,8 @@ ReadSourceResult readSourceFiles(const std::vector<HandedOverFile>& handedOver, 
     }
     std::vector<ScanOutcome> outcomes(kept.size());
     scanEachInParallel(kept.size(), options, [&](std::size_t i) { scanHandedOver(*kept[i], options, outcomes[i]); });
-    return collectScanned(kept, outcomes);
+    return collectScanned(
+        kept.size(), [&](std::size_t i) -> const HandedOverFile& { return *kept[i]; }, outcomes);
 }
 
 ReadSourceResult readFolderSource(const fs::path& folder, const ReadOptions& options) {

@@ -63,6 +63,17 @@ FullExportSummary fullExportOf(const ExportRequest& request, const ActionOutcome
     return summarizeFullExport(in);
 }
 
+// The JSON report through `writer`, in advance or not: `beforeBackup` runs
+// where writeReportJson calls it, `beforeName` once every byte is written and
+// before the report takes its name.
+void writeJsonReportFile(PackageWriter& writer, const DiskReport& report, const std::function<void()>& beforeBackup,
+                         const std::function<void()>& beforeName) {
+    writer.writeStreamed("reports/disk_report.json", [&](const auto& append) {
+        writeReportJson(report, append, beforeBackup);
+        beforeName();
+    });
+}
+
 // Stops a report begun in advance when the action stops first. Not a
 // std::exception: the writes' ledger counts it as no failed write, and the
 // report is simply one of the closing files never written.
@@ -74,15 +85,15 @@ JsonReportInAdvance::JsonReportInAdvance(ExportRequest& request) {
     if (request.writer == nullptr) throw std::invalid_argument("The export request has no package writer.");
     writing_ =
         std::async(std::launch::async, [&request, writer = request.writer, resumed = resume_.get_future()]() mutable {
-            writer->writeStreamed("reports/disk_report.json", [&](const auto& append) {
-                std::shared_future<void> durable;
-                writeReportJson(request.report, append, [&] {
-                    try {
-                        durable = resumed.get();
-                    } catch (const std::future_error&) {
-                        throw ReportAbandoned{};
-                    }
-                });
+            std::shared_future<void> durable;
+            const auto awaitSection = [&] {
+                try {
+                    durable = resumed.get();
+                } catch (const std::future_error&) {
+                    throw ReportAbandoned{};
+                }
+            };
+            writeJsonReportFile(*writer, request.report, awaitSection, [&] {
                 if (durable.valid()) durable.get();
             });
         });
@@ -160,10 +171,7 @@ ExportResult closePackage(ExportRequest& request, const ActionOutcome& outcome, 
                 awaitCopiesDurable();
             });
         } else {
-            writer.writeStreamed("reports/disk_report.json", [&](const auto& append) {
-                writeReportJson(request.report, append);
-                awaitCopiesDurable();
-            });
+            writeJsonReportFile(writer, request.report, {}, awaitCopiesDurable);
         }
     };
     // The manifest's text is formatted beside the reports; it is written after them.
