@@ -4,10 +4,13 @@
 #include <filesystem>
 #include <iostream>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "cli/package_command.h"
 #include "cli/registry.h"
 #include "cli/source_loading.h"
+#include "core/package/backup_action.h"
 #include "host/file_services.h"
 #include "host/package_folders.h"
 
@@ -45,10 +48,17 @@ int runBackup(const std::vector<std::string>& args) {
         return fail(error.what());
     }
     std::optional<host::BackgroundWriteBack> writeBack(std::in_place, package->info.package_path);
-    auto loaded = loadSource(*source, true, line->has(kInsideFlag),
-                             [&](const std::filesystem::path& file, const std::string& path) {
-                                 return package->writer.stageCopy("original_files/" + path, file);
-                             });
+    // Once the walk has found every file, and when no two of them land on the
+    // same package name, each copy takes its name as soon as it is made: the
+    // back-up's end then has no renames left to wait for.
+    auto loaded = loadSource(
+        *source, true, line->has(kInsideFlag),
+        [&](const std::filesystem::path& file, const std::string& path) {
+            return package->writer.stageCopy(backupTarget(path), file);
+        },
+        [&](const std::vector<std::string>& paths) {
+            if (everyFileLandsOnItsOwnName(paths)) package->writer.nameStagedCopiesEarly();
+        });
     if (!loaded) {
         writeBack.reset();
         const std::string packagePath = package->info.package_path;

@@ -112,7 +112,8 @@ std::optional<std::string> sourceArgument(const std::string& command, const std:
     return std::nullopt;
 }
 
-std::optional<LoadedSource> loadSource(const std::string& source, bool recursive, bool inside, ContentTapFactory tap) {
+std::optional<LoadedSource> loadSource(const std::string& source, bool recursive, bool inside, ContentTapFactory tap,
+                                       std::function<void(const std::vector<std::string>&)> walked) {
     ReadSourceResult result;
     std::optional<SourceEntry> containingImage;
     std::optional<FatVolume> volume;
@@ -120,6 +121,7 @@ std::optional<LoadedSource> loadSource(const std::string& source, bool recursive
     options.recursive = recursive;
     options.progress = progressBar();
     options.tap = std::move(tap);
+    options.walked = std::move(walked);
     bool image = false;
     try {
         if (source == kMockSourceArgument) {

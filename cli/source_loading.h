@@ -3,6 +3,7 @@
 // source's descriptor, scanned files and entries, the same way for every command;
 // plus the small argument parser the commands share.
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -69,8 +70,10 @@ std::string escapedPath(const std::string& path);
 // With `inside` an image file's source is the files of its MS-DOS file system;
 // an image without one is read whole as usual, after a line on stderr saying
 // why. `inside` with a folder or the mock disk is a usage error. `tap` sees the
-// bytes of each file read from disk one by one (ReadOptions::tap).
+// bytes of each file read from disk one by one (ReadOptions::tap), `walked` a
+// folder's paths once its walk is done (ReadOptions::walked).
 std::optional<LoadedSource> loadSource(const std::string& source, bool recursive = true, bool inside = false,
-                                       ContentTapFactory tap = {});
+                                       ContentTapFactory tap = {},
+                                       std::function<void(const std::vector<std::string>&)> walked = {});
 
 }  // namespace halvorn::cli

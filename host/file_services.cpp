@@ -187,6 +187,7 @@ void TemporaryFile::finishWriting(Durability durability) {
 void TemporaryFile::commit(const fs::path& target) {
     if (::rename(path_.c_str(), target.c_str()) != 0) throwErrno(errno);
     committed_ = true;
+    path_ = target.native();
 }
 
 std::uint64_t writeFileAtomically(const fs::path& path, const ContentProducer& produce, Durability durability,

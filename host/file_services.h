@@ -86,7 +86,8 @@ public:
     // Closes the file after its last byte (fsync first for SyncEachFile) and
     // reports the close's own failure.
     void finishWriting(Durability durability);
-    // Renames it over `target`; from then on it is the target's and stays.
+    // Renames it over `target`; from then on it is the target's and stays,
+    // and path() names the target. Committing again moves it on.
     void commit(const std::filesystem::path& target);
 
     [[nodiscard]] const std::string& path() const { return path_; }

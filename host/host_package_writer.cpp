@@ -4,6 +4,8 @@
 
 #include <cerrno>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "core/common/errors.h"
 #include "core/common/sha256.h"
@@ -27,6 +29,14 @@ std::string fileSha256(const fs::path& path) {
 
 HostPackageWriter::HostPackageWriter(std::string packagePath) : packagePath_(std::move(packagePath)) {
     if (packagePath_.empty()) throw FileSystemError(systemErrorText(ENOENT));
+}
+
+HostPackageWriter::~HostPackageWriter() {
+    // A copy named early but never taken is no part of the package; the
+    // others go with their temporary files.
+    for (const auto& [source, copy] : staged_) {
+        if (copy.named) ::unlink(copy.file.path().c_str());
+    }
 }
 
 fs::path HostPackageWriter::targetOf(const std::string& relativePath) const {
@@ -86,7 +96,12 @@ std::string HostPackageWriter::writeRelative(const std::string& relativePath, co
     const fs::path target = prepare(relativePath);
     if (entry.file && !entry.extents && entry.scanned.sha256) {
         if (auto staged = takeStaged(*entry.file, target, *entry.scanned.sha256)) {
-            staged->file.commit(target);
+            try {
+                staged->file.commit(target);  // nothing to do for a copy named early
+            } catch (const std::exception&) {
+                if (staged->named) ::unlink(staged->file.path().c_str());
+                throw;
+            }
             return staged->sha256;
         }
     }
@@ -144,9 +159,10 @@ public:
         try {
             open();
             file_->finishWriting(Durability::SyncLaterInBatches);
+            StagedCopy copy{std::move(*file_), *scanned.sha256, relativePath_};
+            if (writer_.nameEarly_) writer_.giveName(copy);
             const std::lock_guard lock(writer_.stagedMutex_);
-            writer_.staged_.erase(source_.native());
-            writer_.staged_.emplace(source_.native(), StagedCopy{std::move(*file_), *scanned.sha256});
+            writer_.keepStaged(source_.native(), std::move(copy));
         } catch (const std::exception&) {
             // Left to the copy step, which tries again and names the failure.
         }
@@ -179,6 +195,48 @@ bool HostPackageWriter::hasStagedCopies() {
     return !staged_.empty();
 }
 
+void HostPackageWriter::nameStagedCopiesEarly() {
+    nameEarly_ = true;
+    // Taken out while they are renamed: the scan's threads add their copies
+    // meanwhile and do not wait for these renames.
+    std::vector<std::pair<std::string, StagedCopy>> waiting;
+    {
+        const std::lock_guard lock(stagedMutex_);
+        for (auto it = staged_.begin(); it != staged_.end();) {
+            if (it->second.named) {
+                ++it;
+                continue;
+            }
+            waiting.emplace_back(it->first, std::move(it->second));
+            it = staged_.erase(it);
+        }
+    }
+    for (auto& [source, copy] : waiting) giveName(copy);
+    const std::lock_guard lock(stagedMutex_);
+    for (auto& [source, copy] : waiting) keepStaged(source, std::move(copy));
+}
+
+void HostPackageWriter::giveName(StagedCopy& copy) {
+    try {
+        copy.file.commit(prepare(copy.relativePath));
+        copy.named = true;
+    } catch (const std::exception&) {
+        // Keeps its temporary name; the back-up names it, or reports why not.
+    }
+}
+
+void HostPackageWriter::keepStaged(const std::string& source, StagedCopy copy) {
+    if (const auto found = staged_.find(source); found != staged_.end()) {
+        // A file staged twice keeps its last copy; an earlier one that took
+        // a name the last has not taken over goes.
+        if (found->second.named && !(copy.named && copy.file.path() == found->second.file.path())) {
+            ::unlink(found->second.file.path().c_str());
+        }
+        staged_.erase(found);
+    }
+    staged_.emplace(source, std::move(copy));
+}
+
 std::optional<HostPackageWriter::StagedCopy> HostPackageWriter::takeStaged(const fs::path& source,
                                                                            const fs::path& target,
                                                                            const std::string& sha256) {
@@ -189,6 +247,8 @@ std::optional<HostPackageWriter::StagedCopy> HostPackageWriter::takeStaged(const
     staged_.erase(found);
     const auto folderOf = [](std::string_view path) { return path.substr(0, path.rfind('/') + 1); };
     if (staged->sha256 != sha256 || folderOf(staged->file.path()) != folderOf(target.native())) {
+        // Not this entry's copy: one named early leaves no file behind.
+        if (staged->named) ::unlink(staged->file.path().c_str());
         return std::nullopt;
     }
     return staged;

@@ -6,6 +6,7 @@
 // Files are not synced one by one: makeDurable syncs the package's file system
 // once, which costs far less than a sync per file and promises the same.
 
+#include <atomic>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -23,6 +24,10 @@ class HostPackageWriter : public PackageWriter {
 public:
     // packagePath must name an existing folder (the package_path of a package).
     explicit HostPackageWriter(std::string packagePath);
+    // Removes the staged copies never taken, named or not.
+    ~HostPackageWriter() override;
+    HostPackageWriter(const HostPackageWriter&) = delete;
+    HostPackageWriter& operator=(const HostPackageWriter&) = delete;
 
     void writeRelative(const std::string& relativePath, const std::string& text) override;
     void writeRelative(const std::string& relativePath, ByteView bytes) override;
@@ -45,17 +50,27 @@ public:
     // way; copies never taken are removed with the writer. The copies start no disk write of their
     // own: the caller keeps a BackgroundWriteBack running while they are made.
     std::unique_ptr<ContentTap> stageCopy(const std::string& relativePath, const std::filesystem::path& source);
-    // Whether any staged copy waits for its name.
+    // Whether any staged copy waits to be taken.
     [[nodiscard]] bool hasStagedCopies();
+    // For a back-up in which every file lands on the relativePath it was
+    // staged for (everyFileLandsOnItsOwnName): the copies staged so far take
+    // that name now, and each later one as soon as it is complete, instead of
+    // all of them at the end. A copy not taken is still removed with the
+    // writer; one that cannot be named keeps its temporary name.
+    void nameStagedCopiesEarly();
 
 private:
     struct StagedCopy {
         TemporaryFile file;
         std::string sha256;  // the scan's: the copy was read back and matched its bytes
+        std::string relativePath;
+        bool named = false;  // already under the name relativePath gives
     };
     class StagingTap;
 
     std::filesystem::path prepare(const std::string& relativePath) const;
+    void giveName(StagedCopy& copy);
+    void keepStaged(const std::string& source, StagedCopy copy);  // with stagedMutex_ held
     std::optional<StagedCopy> takeStaged(const std::filesystem::path& source, const std::filesystem::path& target,
                                          const std::string& sha256);
 
@@ -64,6 +79,7 @@ private:
     mutable std::unordered_set<std::string> madeFolders_;
     std::mutex stagedMutex_;
     std::unordered_map<std::string, StagedCopy> staged_;  // by the source's path
+    std::atomic<bool> nameEarly_{false};
 };
 
 }  // namespace halvorn::host

@@ -238,9 +238,11 @@ bool isKept(const HandedOverFile& file, const ReadOptions& options) {
     return !isIgnoredSourcePath(path) && (options.recursive || isTopLevelPath(path));
 }
 
-// One file's record, or why it could not be read.
+// One file's record, twice (the report's and the source entry's), or why it
+// could not be read.
 struct ScanOutcome {
     std::optional<ScannedFile> scanned;
+    std::optional<ScannedFile> entryCopy;
     std::string failure;
 };
 
@@ -249,30 +251,47 @@ void scanHandedOver(const HandedOverFile& file, const ReadOptions& options, Scan
         const std::string path = pathOf(file);
         const std::unique_ptr<ContentTap> tap = options.tap ? options.tap(file.file, path) : nullptr;
         outcome.scanned = scanFileOnDisk(FileFacts{file.name, path, file.size, file.modifiedMs}, file.file, tap.get());
+        // Copied here, by the thread that made it and while it is fresh in
+        // its cache: thousands of copies made one by one after the scan are
+        // a wait of their own.
+        outcome.entryCopy = outcome.scanned;
     } catch (const std::exception& error) {
         outcome.failure = error.what();
     }
 }
 
+// The paths of the files to scan, and the order their records take.
+struct PathOrder {
+    std::vector<std::string> paths;
+    std::vector<std::size_t> order;
+};
+
+template <typename FileAt>
+PathOrder pathOrderOf(std::size_t count, const FileAt& fileAt) {
+    PathOrder result;
+    result.paths.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) result.paths.push_back(pathOf(fileAt(i)));
+    result.order = collationOrder(result.paths);
+    return result;
+}
+
 // The records in path order; the files that could not be read apart.
 // `fileAt(i)` is the file whose scan is outcomes[i].
 template <typename FileAt, typename Outcomes>
-ReadSourceResult collectScanned(std::size_t count, const FileAt& fileAt, Outcomes& outcomes) {
-    std::vector<std::string> paths;
-    paths.reserve(count);
-    for (std::size_t i = 0; i < count; ++i) paths.push_back(pathOf(fileAt(i)));
+ReadSourceResult collectScanned(const PathOrder& paths, const FileAt& fileAt, Outcomes& outcomes) {
+    const std::size_t count = paths.paths.size();
     ReadSourceResult result;
     result.files.reserve(count);
     result.entries.reserve(count);
-    for (std::size_t i : collationOrder(paths)) {
+    for (std::size_t i : paths.order) {
         ScanOutcome& outcome = outcomes[i];
         if (outcome.scanned) {
             SourceEntry& entry = result.entries.emplace_back();
-            entry.scanned = *outcome.scanned;
+            entry.scanned = outcome.entryCopy ? std::move(*outcome.entryCopy) : *outcome.scanned;
             entry.file = fileAt(i).file;
             result.files.push_back(std::move(*outcome.scanned));
         } else {
-            result.unreadable.push_back({paths[i], std::move(outcome.failure)});
+            result.unreadable.push_back({paths.paths[i], std::move(outcome.failure)});
         }
     }
     return result;
@@ -294,6 +313,7 @@ ReadSourceResult walkAndScan(const fs::path& folder, const ReadOptions& options,
     std::size_t next = 0;
     std::size_t done = 0;
     std::size_t reported = 0;
+    PathOrder order;
     const auto report = [&] {  // with the lock held
         if (!options.progress) return;
         while (reported < done) options.progress(++reported, kept.size());
@@ -349,12 +369,18 @@ ReadSourceResult walkAndScan(const fs::path& folder, const ReadOptions& options,
             outcomes.emplace_back();
             more.notify_one();
         });
-        const std::lock_guard lock(mutex);
-        walked = true;
-        report();
+        {
+            const std::lock_guard lock(mutex);
+            walked = true;
+            report();
+        }
+        // Every path is known now, so the records' order is worked out while
+        // the workers scan the last files, not after them. The deque no
+        // longer grows: reading it beside them is safe.
+        order = pathOrderOf(kept.size(), [&](std::size_t i) -> const HandedOverFile& { return kept[i]; });
+        if (options.walked) options.walked(order.paths);
     }
-    return collectScanned(
-        kept.size(), [&](std::size_t i) -> const HandedOverFile& { return kept[i]; }, outcomes);
+    return collectScanned(order, [&](std::size_t i) -> const HandedOverFile& { return kept[i]; }, outcomes);
 }
 
 }  // namespace
@@ -366,8 +392,8 @@ ReadSourceResult readSourceFiles(const std::vector<HandedOverFile>& handedOver, 
     }
     std::vector<ScanOutcome> outcomes(kept.size());
     scanEachInParallel(kept.size(), options, [&](std::size_t i) { scanHandedOver(*kept[i], options, outcomes[i]); });
-    return collectScanned(
-        kept.size(), [&](std::size_t i) -> const HandedOverFile& { return *kept[i]; }, outcomes);
+    const auto fileAt = [&](std::size_t i) -> const HandedOverFile& { return *kept[i]; };
+    return collectScanned(pathOrderOf(kept.size(), fileAt), fileAt, outcomes);
 }
 
 ReadSourceResult readFolderSource(const fs::path& folder, const ReadOptions& options) {

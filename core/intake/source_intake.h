@@ -44,6 +44,9 @@ struct ReadOptions {
     unsigned workers = 2;
     ScanProgress progress;
     ContentTapFactory tap;  // files read from disk one by one; the files inside an image are not tapped
+    // A folder's read only: called once the walk has found every file to
+    // scan, with their paths, while the scan goes on.
+    std::function<void(const std::vector<std::string>& paths)> walked;
 };
 
 // Runs scanOne(0 … count-1) on options.workers threads, each index once, and

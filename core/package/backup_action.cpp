@@ -4,6 +4,7 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <unordered_set>
 #include <stdexcept>
 
 #include "core/common/errors.h"
@@ -56,6 +57,19 @@ std::string uniqueTarget(const std::string& relativePath, std::set<std::string>&
 
 }  // namespace
 
+std::string backupTarget(const std::string& sourcePath) {
+    return "original_files/" + sourcePath;
+}
+
+bool everyFileLandsOnItsOwnName(const std::vector<std::string>& sourcePaths) {
+    std::unordered_set<std::string> keys;
+    keys.reserve(sourcePaths.size());
+    for (const std::string& path : sourcePaths) {
+        if (!keys.insert(landingKey(backupTarget(path))).second) return false;
+    }
+    return true;
+}
+
 ExportResult backUpFiles(ExportRequest& request) {
     if (request.writer == nullptr) throw std::invalid_argument("The export request has no package writer.");
     PackageWriter& writer = *request.writer;
@@ -75,7 +89,7 @@ ExportResult backUpFiles(ExportRequest& request) {
     std::vector<std::string> targets;
     targets.reserve(request.sourceFiles.size());
     for (const SourceEntry& entry : request.sourceFiles) {
-        targets.push_back(uniqueTarget("original_files/" + entry.scanned.path, taken));
+        targets.push_back(uniqueTarget(backupTarget(entry.scanned.path), taken));
     }
     std::vector<std::optional<std::string>> failures(request.sourceFiles.size());
     std::mutex progressMutex;
@@ -100,7 +114,7 @@ ExportResult backUpFiles(ExportRequest& request) {
             outcome.messages.push_back("Could not copy " + path + ": " + *failures[i]);
             continue;
         }
-        if (targets[i] != "original_files/" + path) {
+        if (targets[i] != backupTarget(path)) {
             outcome.messages.push_back("Copied " + path + " to " + targets[i] +
                                        " because another source file lands on the same package name.");
         }

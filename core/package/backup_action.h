@@ -14,4 +14,14 @@ namespace halvorn {
 // closing step propagates.
 ExportResult backUpFiles(ExportRequest& request);
 
+// The package path a back-up gives the source file at `sourcePath` when no
+// other file lands on the same name: "original_files/" and the path.
+std::string backupTarget(const std::string& sourcePath);
+
+// Whether a back-up of files at these source paths, or of any of them, gives
+// every file its backupTarget: no two land on the same package name (names
+// that sanitise alike, or differ only in case). A copy may then take its name
+// as soon as it is made, before the back-up hands out names.
+bool everyFileLandsOnItsOwnName(const std::vector<std::string>& sourcePaths);
+
 }  // namespace halvorn
