@@ -124,6 +124,42 @@ TEST(HostPackageWriter, ACopyStagedDuringTheScanTakesItsNameAndNothingElseStays)
     EXPECT_EQ(test::namesIn(folder / "pkg/original_files/Disk"), std::vector<std::string>{"A.T01"});
 }
 
+// Named early: a staged copy is under its final name as soon as it is complete
+// (or at once, for those staged before), taking it is then only a look-up, and
+// whatever the back-up does not take is gone with the writer.
+TEST(HostPackageWriter, CopiesNamedEarlyAreTakenAsTheyAreAndTheRestGoes) {
+    TempFolder folder;
+    for (const char* name : {"A.T01", "B.T01", "C.T01"}) putFile(folder / "Disk" / name, std::string("bytes of ") + name);
+    fs::create_directories(folder / "pkg");
+    const auto scanWithTap = [&](HostPackageWriter& writer, const std::string& name) {
+        const auto tap = writer.stageCopy("original_files/Disk/" + name, folder / "Disk" / name);
+        SourceEntry entry;
+        const auto size = static_cast<std::int64_t>(fs::file_size(folder / "Disk" / name));
+        entry.scanned = scanFileOnDisk(FileFacts{name, "Disk/" + name, size, 0}, folder / "Disk" / name, tap.get());
+        entry.file = folder / "Disk" / name;
+        return entry;
+    };
+    const fs::path disk = folder / "pkg/original_files/Disk";
+    {
+        HostPackageWriter writer((folder / "pkg").string());
+        const SourceEntry a = scanWithTap(writer, "A.T01");
+        EXPECT_FALSE(fs::exists(disk / "A.T01"));
+        writer.nameStagedCopiesEarly();
+        EXPECT_EQ(readFile(disk / "A.T01"), "bytes of A.T01");
+        const SourceEntry b = scanWithTap(writer, "B.T01");
+        scanWithTap(writer, "C.T01");
+        EXPECT_EQ(test::namesIn(disk), (std::vector<std::string>{"A.T01", "B.T01", "C.T01"}));
+
+        EXPECT_EQ(writer.writeRelative("original_files/Disk/A.T01", a), *a.scanned.sha256);
+        EXPECT_EQ(readFile(disk / "A.T01"), "bytes of A.T01");
+        // Wanted in another folder after all: copied there, and its early name freed.
+        EXPECT_EQ(writer.writeRelative("original_files/Other/B.T01", b), *b.scanned.sha256);
+        EXPECT_EQ(readFile(folder / "pkg/original_files/Other/B.T01"), "bytes of B.T01");
+        EXPECT_EQ(test::namesIn(disk), (std::vector<std::string>{"A.T01", "C.T01"}));
+    }
+    EXPECT_EQ(test::namesIn(disk), std::vector<std::string>{"A.T01"});
+}
+
 TEST(HostPackageWriter, RefusesALinkedFolderInsideThePackage) {
     TempFolder pkg;
     TempFolder outside;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 
@@ -36,8 +37,17 @@ TEST(SourceIntake, FolderSkipsJunkAndReservedFoldersAndSortsByLocale) {
     temp.write("Disk/C.MID", "MThd");
     temp.write("Disk/SUB/B.T01", "");
 
-    const ReadSourceResult all = readFolderSource(temp.path() / "Disk");
+    // The walk hands over the paths of the files it keeps, once, before the records come.
+    std::vector<std::vector<std::string>> walked;
+    ReadOptions options;
+    options.walked = [&](const std::vector<std::string>& paths) { walked.push_back(paths); };
+    const ReadSourceResult all = readFolderSource(temp.path() / "Disk", options);
     EXPECT_TRUE(all.unreadable.empty());
+    ASSERT_EQ(walked.size(), 1u);
+    std::sort(walked[0].begin(), walked[0].end());
+    std::vector<std::string> scanned = pathsOf(all.files);
+    std::sort(scanned.begin(), scanned.end());
+    EXPECT_EQ(walked[0], scanned);
     // Locale order, not byte order: "b.syx" sorts before "C.MID".
     EXPECT_EQ(pathsOf(all.files), (std::vector<std::string>{"Disk/b.syx", "Disk/C.MID", "Disk/Exports/A.mid",
                                                             "Disk/SONG.T01", "Disk/SUB/B.T01"}));

@@ -100,6 +100,24 @@ TEST(BackUpFiles, NamesThatLandOnTheSamePackagePathAreAllKept) {
               "package name.");
 }
 
+// A copy may take its name during the scan only when the back-up is sure to
+// give it that name: one shared landing anywhere means no early names at all,
+// since the "(2)" a clash hands out can be another file's own name.
+TEST(BackUpFiles, EveryFileLandsOnItsOwnNameOnlyWithoutAnyClash) {
+    const std::vector<std::pair<std::vector<std::string>, bool>> cases = {
+        {{}, true},
+        {{"DISK/A.T01", "DISK/B.T01", "DISK2/A.T01", "A.T01"}, true},
+        {{"DISK/A.T01", "DISK/a.t01"}, false},                         // case only
+        {{"DISK/A?.T01", "DISK/A_.T01"}, false},                       // sanitise alike
+        {{"DISK/A?.T01", "DISK/A*.T01", "DISK/A_ (2).T01"}, false},  // the clash's "(2)" is a third file's name
+        {{"DISK/X.T01", "disk/X.T01"}, false},                         // folders fold too
+    };
+    for (const auto& [paths, expected] : cases) {
+        EXPECT_EQ(everyFileLandsOnItsOwnName(paths), expected) << ::testing::PrintToString(paths);
+    }
+    EXPECT_EQ(backupTarget("DISK/A.T01"), "original_files/DISK/A.T01");
+}
+
 TEST(BackUpFiles, ImageSourceInBothModes) {
     const std::string longReason =
         "No readable raw/block device is exposed to the Phase 2 browser workflow. "
