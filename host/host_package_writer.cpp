@@ -97,7 +97,8 @@ std::string HostPackageWriter::writeRelative(const std::string& relativePath, co
     if (entry.file && !entry.extents && entry.scanned.sha256) {
         if (auto staged = takeStaged(*entry.file, target, *entry.scanned.sha256)) {
             try {
-                staged->file.commit(target);  // nothing to do for a copy named early
+                // A copy named early is there already: no rename, not even onto itself.
+                if (!staged->named || staged->file.path() != target.native()) staged->file.commit(target);
             } catch (const std::exception&) {
                 if (staged->named) ::unlink(staged->file.path().c_str());
                 throw;
