@@ -214,7 +214,17 @@ void HostPackageWriter::nameStagedCopiesEarly() {
     }
     for (auto& [source, copy] : waiting) giveName(copy);
     const std::lock_guard lock(stagedMutex_);
-    for (auto& [source, copy] : waiting) keepStaged(source, std::move(copy));
+    for (auto& [source, copy] : waiting) {
+        // Staged again meanwhile: the newer copy stays, and this one goes
+        // unless the newer took the same name.
+        if (const auto found = staged_.find(source); found != staged_.end()) {
+            if (copy.named && !(found->second.named && found->second.file.path() == copy.file.path())) {
+                ::unlink(copy.file.path().c_str());
+            }
+            continue;
+        }
+        staged_.emplace(source, std::move(copy));
+    }
 }
 
 void HostPackageWriter::giveName(StagedCopy& copy) {

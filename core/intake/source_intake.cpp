@@ -238,11 +238,9 @@ bool isKept(const HandedOverFile& file, const ReadOptions& options) {
     return !isIgnoredSourcePath(path) && (options.recursive || isTopLevelPath(path));
 }
 
-// One file's record, twice (the report's and the source entry's), or why it
-// could not be read.
+// One file's record, or why it could not be read.
 struct ScanOutcome {
     std::optional<ScannedFile> scanned;
-    std::optional<ScannedFile> entryCopy;
     std::string failure;
 };
 
@@ -251,10 +249,6 @@ void scanHandedOver(const HandedOverFile& file, const ReadOptions& options, Scan
         const std::string path = pathOf(file);
         const std::unique_ptr<ContentTap> tap = options.tap ? options.tap(file.file, path) : nullptr;
         outcome.scanned = scanFileOnDisk(FileFacts{file.name, path, file.size, file.modifiedMs}, file.file, tap.get());
-        // Copied here, by the thread that made it and while it is fresh in
-        // its cache: thousands of copies made one by one after the scan are
-        // a wait of their own.
-        outcome.entryCopy = outcome.scanned;
     } catch (const std::exception& error) {
         outcome.failure = error.what();
     }
@@ -287,7 +281,7 @@ ReadSourceResult collectScanned(const PathOrder& paths, const FileAt& fileAt, Ou
         ScanOutcome& outcome = outcomes[i];
         if (outcome.scanned) {
             SourceEntry& entry = result.entries.emplace_back();
-            entry.scanned = outcome.entryCopy ? std::move(*outcome.entryCopy) : *outcome.scanned;
+            entry.scanned = *outcome.scanned;
             entry.file = fileAt(i).file;
             result.files.push_back(std::move(*outcome.scanned));
         } else {

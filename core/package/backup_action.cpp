@@ -4,8 +4,8 @@
 #include <mutex>
 #include <optional>
 #include <set>
-#include <unordered_set>
 #include <stdexcept>
+#include <unordered_set>
 
 #include "core/common/errors.h"
 #include "core/common/parallel.h"
