@@ -80,6 +80,18 @@ TEST(HostPackageWriter, EntryWithoutContentFailsAndCreatesNothing) {
     EXPECT_TRUE(test::namesIn(pkg / "original_files").empty());  // no temporary file either
 }
 
+// Scans folder/Disk/name as a back-up does, staging its copy for
+// original_files/Disk/name.
+SourceEntry scanWithTap(HostPackageWriter& writer, const fs::path& folder, const std::string& name) {
+    const auto tap = writer.stageCopy("original_files/Disk/" + name, folder / "Disk" / name);
+    SourceEntry entry;
+    // The file's true size, so a large file is read in the scan's full-size chunks, each read back in pieces.
+    const auto size = static_cast<std::int64_t>(fs::file_size(folder / "Disk" / name));
+    entry.scanned = scanFileOnDisk(FileFacts{name, "Disk/" + name, size, 0}, folder / "Disk" / name, tap.get());
+    entry.file = folder / "Disk" / name;
+    return entry;
+}
+
 // A back-up that copies while it scans: the copy written during the scan takes
 // its name, and holds the scanned bytes even when the source changed since;
 // a copy the back-up does not take, or one cut short, leaves no file behind.
@@ -90,20 +102,11 @@ TEST(HostPackageWriter, ACopyStagedDuringTheScanTakesItsNameAndNothingElseStays)
     putFile(folder / "Disk/B.T01", "SY80 ALL");
     putFile(folder / "Disk/C.T01", "never taken");
     fs::create_directories(folder / "pkg");
-    const auto scanWithTap = [&](HostPackageWriter& writer, const std::string& name) {
-        const auto tap = writer.stageCopy("original_files/Disk/" + name, folder / "Disk" / name);
-        SourceEntry entry;
-        // The file's true size, so A is read in the scan's full-size chunks, each read back in pieces.
-        const auto size = static_cast<std::int64_t>(fs::file_size(folder / "Disk" / name));
-        entry.scanned = scanFileOnDisk(FileFacts{name, "Disk/" + name, size, 0}, folder / "Disk" / name, tap.get());
-        entry.file = folder / "Disk" / name;
-        return entry;
-    };
     {
         HostPackageWriter writer((folder / "pkg").string());
-        const SourceEntry a = scanWithTap(writer, "A.T01");
-        const SourceEntry b = scanWithTap(writer, "B.T01");
-        scanWithTap(writer, "C.T01");
+        const SourceEntry a = scanWithTap(writer, folder.path(), "A.T01");
+        const SourceEntry b = scanWithTap(writer, folder.path(), "B.T01");
+        scanWithTap(writer, folder.path(), "C.T01");
         {
             auto cut = writer.stageCopy("original_files/Disk/D.T01", folder / "Disk/D.T01");
             cut->update(ByteView(bytesOf("half a file")));  // the read failed: no finish
@@ -131,23 +134,15 @@ TEST(HostPackageWriter, CopiesNamedEarlyAreTakenAsTheyAreAndTheRestGoes) {
     TempFolder folder;
     for (const char* name : {"A.T01", "B.T01", "C.T01"}) putFile(folder / "Disk" / name, std::string("bytes of ") + name);
     fs::create_directories(folder / "pkg");
-    const auto scanWithTap = [&](HostPackageWriter& writer, const std::string& name) {
-        const auto tap = writer.stageCopy("original_files/Disk/" + name, folder / "Disk" / name);
-        SourceEntry entry;
-        const auto size = static_cast<std::int64_t>(fs::file_size(folder / "Disk" / name));
-        entry.scanned = scanFileOnDisk(FileFacts{name, "Disk/" + name, size, 0}, folder / "Disk" / name, tap.get());
-        entry.file = folder / "Disk" / name;
-        return entry;
-    };
     const fs::path disk = folder / "pkg/original_files/Disk";
     {
         HostPackageWriter writer((folder / "pkg").string());
-        const SourceEntry a = scanWithTap(writer, "A.T01");
+        const SourceEntry a = scanWithTap(writer, folder.path(), "A.T01");
         EXPECT_FALSE(fs::exists(disk / "A.T01"));
         writer.nameStagedCopiesEarly();
         EXPECT_EQ(readFile(disk / "A.T01"), "bytes of A.T01");
-        const SourceEntry b = scanWithTap(writer, "B.T01");
-        scanWithTap(writer, "C.T01");
+        const SourceEntry b = scanWithTap(writer, folder.path(), "B.T01");
+        scanWithTap(writer, folder.path(), "C.T01");
         EXPECT_EQ(test::namesIn(disk), (std::vector<std::string>{"A.T01", "B.T01", "C.T01"}));
 
         EXPECT_EQ(writer.writeRelative("original_files/Disk/A.T01", a), *a.scanned.sha256);
