@@ -47,7 +47,8 @@ int runBackup(const std::vector<std::string>& args) {
     } catch (const std::exception& error) {
         return fail(error.what());
     }
-    std::optional<host::BackgroundWriteBack> writeBack(std::in_place, package->info.package_path);
+    std::optional<host::BackgroundWriteBack> writeBack(std::in_place, package->info.package_path,
+                                                       [&] { return package->writer.bytesStaged(); });
     // Once the walk has found every file, and when no two of them land on the
     // same package name, each copy takes its name as soon as it is made: the
     // back-up's end then has no renames left to wait for.

@@ -202,17 +202,25 @@ std::uint64_t writeFileAtomically(const fs::path& path, const ContentProducer& p
     return file.size();
 }
 
-BackgroundWriteBack::BackgroundWriteBack(const fs::path& folder, std::chrono::milliseconds period) {
+BackgroundWriteBack::BackgroundWriteBack(const fs::path& folder, std::function<std::uint64_t()> written,
+                                         std::uint64_t batch) {
 #if defined(__linux__)
     const int fd = ::open(folder.c_str(), O_RDONLY | O_CLOEXEC | O_DIRECTORY);
     if (fd < 0) return;
-    thread_ = std::thread([this, fd, period] {
+    thread_ = std::thread([this, fd, written = std::move(written), batch] {
         FileDescriptor handle(fd);
+        std::uint64_t flushedFrom = 0;  // the count when the last flush began
+        // The writers are not asked to call in: a look at the count every
+        // few milliseconds costs nothing beside a flush.
+        constexpr auto kLook = std::chrono::milliseconds(10);
         std::unique_lock lock(mutex_);
         for (;;) {
-            wake_.wait_for(lock, period, [this] { return stopping_ || flushNow_; });
+            wake_.wait_for(lock, kLook, [this] { return stopping_ || flushNow_; });
             if (stopping_) break;
+            const std::uint64_t now = written();
+            if (!flushNow_ && now - flushedFrom < batch) continue;
             flushNow_ = false;
+            flushedFrom = now;
             lock.unlock();
             ::syncfs(handle.get());
             lock.lock();
@@ -220,7 +228,8 @@ BackgroundWriteBack::BackgroundWriteBack(const fs::path& folder, std::chrono::mi
     });
 #else
     (void)folder;
-    (void)period;
+    (void)written;
+    (void)batch;
 #endif
 }
 

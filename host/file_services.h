@@ -45,17 +45,22 @@ using ContentCheck = std::function<void(const std::filesystem::path& temporary)>
 enum class Durability { SyncEachFile, SyncLater, SyncLaterInBatches };
 
 // While it lives, a thread of its own flushes the file system holding `folder`
-// every `period` (syncfs on Linux; elsewhere it does nothing), so a long run
-// of writes goes to the disk as it is made instead of all at the final sync.
-// A hint only: what it meets is left to that final sync, which reports it.
+// (syncfs on Linux; elsewhere it does nothing) each time `batch` more bytes
+// have been written since its last flush began, as `written` counts them, so
+// a long run of writes goes to the disk as it is made and the final sync
+// finds at most about a batch left. Each flush also slows the writing down a
+// little, which is why batches are large. A hint only: what it meets is left
+// to that final sync, which reports it.
 class BackgroundWriteBack {
 public:
-    explicit BackgroundWriteBack(const std::filesystem::path& folder,
-                                 std::chrono::milliseconds period = std::chrono::milliseconds(500));
+    static constexpr std::uint64_t kDefaultBatch = std::uint64_t{256} << 20;
+
+    BackgroundWriteBack(const std::filesystem::path& folder, std::function<std::uint64_t()> written,
+                        std::uint64_t batch = kDefaultBatch);
     ~BackgroundWriteBack();
     BackgroundWriteBack(const BackgroundWriteBack&) = delete;
-    // Flushes now rather than at the end of the period: for the moment a
-    // burst of writes is over and other work follows.
+    // Flushes now rather than at the next batch: for the moment a burst of
+    // writes is over and other work follows.
     void flushNow();
     BackgroundWriteBack& operator=(const BackgroundWriteBack&) = delete;
 

@@ -149,7 +149,11 @@ public:
         if (failed_) return;
         try {
             open();
-            if (!file_->appendAndReadBack(chunk)) drop();
+            if (!file_->appendAndReadBack(chunk)) {
+                drop();
+                return;
+            }
+            writer_.bytesStaged_.fetch_add(chunk.size(), std::memory_order_relaxed);
         } catch (const std::exception&) {
             drop();
         }

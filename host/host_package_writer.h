@@ -7,6 +7,7 @@
 // once, which costs far less than a sync per file and promises the same.
 
 #include <atomic>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -52,6 +53,8 @@ public:
     std::unique_ptr<ContentTap> stageCopy(const std::string& relativePath, const std::filesystem::path& source);
     // Whether any staged copy waits to be taken.
     [[nodiscard]] bool hasStagedCopies();
+    // The bytes written to staged copies so far, for a BackgroundWriteBack.
+    [[nodiscard]] std::uint64_t bytesStaged() const { return bytesStaged_.load(std::memory_order_relaxed); }
     // For a back-up in which every file lands on the relativePath it was
     // staged for (everyFileLandsOnItsOwnName): the copies staged so far take
     // that name now, and each later one as soon as it is complete, instead of
@@ -80,6 +83,7 @@ private:
     std::mutex stagedMutex_;
     std::unordered_map<std::string, StagedCopy> staged_;  // by the source's path
     std::atomic<bool> nameEarly_{false};
+    std::atomic<std::uint64_t> bytesStaged_{0};
 };
 
 }  // namespace halvorn::host
