@@ -43,12 +43,14 @@ std::vector<std::string> sessionLogOf(const LoadedSource& loaded) {
 }  // namespace
 
 int runPackageExport(const std::string& command, LoadedSource& loaded, host::ExportPackageArgs exportArgs,
-                     ExportResult& result, host::OpenedPackage* package) {
+                     ExportResult& result, host::OpenedPackage* package,
+                     std::optional<std::chrono::system_clock::time_point> reportTime) {
     exportArgs.sessionLog = sessionLogOf(loaded);
     const auto bar = progressBar();
     exportArgs.onProgress = bar;
 
-    DiskReport report = mainWindowReport(loaded.descriptor, std::move(loaded.files), std::nullopt);
+    DiskReport report = mainWindowReport(loaded.descriptor, std::move(loaded.files), std::nullopt,
+                                         reportTime.value_or(std::chrono::system_clock::now()));
     exportArgs.sourceFiles = std::move(loaded.entries);
     try {
         result = host::exportPackage(std::move(exportArgs), report, package);

@@ -3,6 +3,8 @@
 // carries, the progress bar on stderr, and one native export run whose package
 // path goes to stdout.
 
+#include <chrono>
+#include <optional>
 #include <string>
 
 #include "cli/source_loading.h"
@@ -17,8 +19,10 @@ namespace halvorn::cli {
 // prints "halvorn-cli: COMMAND: reason" and returns kExitFailed.
 // The source's records are moved into the run (a disk's analyses can be
 // large): `loaded` keeps its descriptor and unreadable files only. With
-// `package` the run writes into that package instead of making one.
+// `package` the run writes into that package instead of making one. The
+// reports say they were made at `reportTime`, or now.
 int runPackageExport(const std::string& command, LoadedSource& loaded, host::ExportPackageArgs exportArgs,
-                     ExportResult& result, host::OpenedPackage* package = nullptr);
+                     ExportResult& result, host::OpenedPackage* package = nullptr,
+                     std::optional<std::chrono::system_clock::time_point> reportTime = std::nullopt);
 
 }  // namespace halvorn::cli

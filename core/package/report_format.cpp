@@ -362,42 +362,60 @@ void writeReportJson(const DiskReport& report, const std::function<void(std::str
     writeReportJson(report, sink, {});
 }
 
-void writeReportJson(const DiskReport& report, const std::function<void(std::string_view)>& sink,
-                     const std::function<void()>& beforeBackup) {
-    std::string text;
+JsonReportWriter::JsonReportWriter(std::function<void(std::string_view)> sink) : sink_(std::move(sink)) {
     // Room for the flush threshold and a large record past it, so the buffer does not regrow.
-    text.reserve(4 << 20);
-    JsonTextWriter out(text);
+    text_.reserve(4 << 20);
+    out_ = std::make_unique<JsonTextWriter>(text_);
+}
+
+void JsonReportWriter::opening(const std::string& app, const std::string& generatedAt,
+                               const std::optional<SourceDescriptor>& source) {
+    JsonTextWriter& out = *out_;
     out.beginObject();
     out.key("app");
-    out.value(report.app);
+    out.value(app);
     out.key("generatedAt");
-    out.value(report.generatedAt);
+    out.value(generatedAt);
     out.key("source");
-    if (report.source) {
-        writeJson(out, *report.source);
+    if (source) {
+        writeJson(out, *source);
     } else {
         out.null();
     }
     out.key("files");
     out.beginArray();
-    for (const ScannedFile& file : report.files) {
-        writeJson(out, file);
-        out.flushInto(sink);
-    }
+}
+
+void JsonReportWriter::file(const ScannedFile& file) {
+    writeJson(*out_, file);
+    out_->flushInto(sink_);
+}
+
+void JsonReportWriter::closing(const std::vector<std::string>& warnings, const std::optional<BackupSection>& backup,
+                               const std::function<void()>& beforeBackup) {
+    JsonTextWriter& out = *out_;
     out.endArray();
     out.key("warnings");
-    out.value(report.warnings);
+    out.value(warnings);
     if (beforeBackup) {
-        out.flushInto(sink, 1);
+        out.flushInto(sink_, 1);
         beforeBackup();
     }
-    if (report.backup) {
+    if (backup) {
         out.key("backup");
-        out.value(toJson(*report.backup));
+        out.value(toJson(*backup));
     }
     out.endObject();
-    sink(text);
+    sink_(text_);
+    text_.clear();
+}
+
+void writeReportJson(const DiskReport& report, const std::function<void(std::string_view)>& sink,
+                     const std::function<void()>& beforeBackup) {
+    JsonReportWriter writer(sink);
+    writer.opening(report.app, report.generatedAt, report.source);
+    for (const ScannedFile& file : report.files) writer.file(file);
+    writer.closing(report.warnings, report.backup, beforeBackup);
 }
 
 }  // namespace halvorn
