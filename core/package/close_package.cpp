@@ -151,15 +151,8 @@ JsonReportDuringScan::JsonReportDuringScan(PackageWriter& writer, std::string ap
             if (durable_.valid()) durable_.get();
         });
     });
-    try {
-        text_ = std::make_unique<JsonReportWriter>([this](std::string_view piece) { send(piece); });
-        text_->opening(app, generatedAt_, source_);
-    } catch (...) {
-        // No destructor runs for an object never made: its thread is stopped here.
-        stop();
-        writing_.wait();
-        throw;
-    }
+    text_ = std::make_unique<JsonReportWriter>([this](std::string_view piece) { send(piece); });
+    text_->opening(app, generatedAt_, source_);
 }
 
 JsonReportDuringScan::~JsonReportDuringScan() {
@@ -178,7 +171,7 @@ void JsonReportDuringScan::file(const ScannedFile& file) {
 
 void JsonReportDuringScan::send(std::string_view piece) {
     // A few pieces of about a megabyte each may wait; past that the sender waits.
-    constexpr std::size_t kWaitingPieces = 2;
+    constexpr std::size_t kWaitingPieces = 4;
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [&] { return writerGone_ || pieces_.size() < kWaitingPieces; });
     if (writerGone_) return;  // the write failed or was stopped: finish() tells
