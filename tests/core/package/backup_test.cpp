@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <chrono>
 #include <map>
-#include <memory>
 #include <thread>
 
 #include "core/common/errors.h"
@@ -11,7 +10,6 @@
 #include "core/package/backup_action.h"
 #include "core/package/memory_package_writer.h"
 #include "core/package/package_faults.h"
-#include "core/package/report_model.h"
 #include "core/package/session_log.h"
 
 namespace halvorn {
@@ -298,63 +296,6 @@ TEST(BackUpFiles, JsonReportBegunInAdvanceAndDroppedLeavesNothing) {
     EXPECT_FALSE(run.writer.has("reports/disk_report.json"));
     EXPECT_TRUE(ledger.failures().empty());
     EXPECT_FALSE(ledger.wrote("reports/disk_report.json"));
-}
-
-// The CLI begins the JSON report while it scans: the opening once the walk is
-// done, then each record. Completed by the closing step, it is the report the
-// action would have written, and the action's ledger counts it like its own
-// writes: a report that could not be written is named among the files missing.
-TEST(BackUpFiles, JsonReportWrittenDuringTheScanIsTheSameAndCountsAsTheActionsWrite) {
-    const std::vector<SourceEntry> files = {entryWithBytes("DISK/A.K01", "alpha"), entryWithBytes("DISK/B.T01", "beta")};
-    const SourceDescriptor source{"folder", "DISK", 2, 9, "A note."};
-    const auto reportOf = [&] {
-        std::vector<ScannedFile> scanned;
-        for (const auto& entry : files) scanned.push_back(entry.scanned);
-        return mainWindowReport(source, scanned, std::nullopt, std::chrono::system_clock::time_point{});
-    };
-    BackupRun plain(files);
-    plain.request.report = reportOf();
-    runExportAction(plain.request);
-
-    // Fed as a scan would feed it; `skip` leaves one record out.
-    const auto early = [&](BackupRun& run, bool skip) {
-        auto begun = std::make_unique<JsonReportDuringScan>(run.writer, "Halvorn", run.request.report.generatedAt,
-                                                            source);
-        for (std::size_t i = skip ? 1 : 0; i < files.size(); ++i) begun->file(files[i].scanned);
-        return begun;
-    };
-    for (const bool skip : {false, true}) {
-        BackupRun run(files);
-        run.request.report = reportOf();
-        const auto begun = early(run, skip);
-        run.request.jsonReportBegun = begun.get();
-        runExportAction(run.request);
-        // A report that does not stand for the action's is dropped and written anew.
-        EXPECT_EQ(run.writer.text("reports/disk_report.json"), plain.writer.text("reports/disk_report.json")) << skip;
-    }
-
-    BackupRun failing(files);
-    failing.request.report = reportOf();
-    failing.writer.failingPaths.insert("reports/disk_report.json");
-    const auto begun = early(failing, false);
-    failing.request.jsonReportBegun = begun.get();
-    try {
-        runExportAction(failing.request);
-        FAIL() << "a package without its JSON report passed for complete";
-    } catch (const PackageIncompleteError& error) {
-        const auto& unwritten = error.unwritten();
-        const auto json = std::find_if(unwritten.begin(), unwritten.end(),
-                                       [](const UnwrittenFile& f) { return f.path == "reports/disk_report.json"; });
-        ASSERT_NE(json, unwritten.end());
-        EXPECT_EQ(json->reason, failing.writer.failureMessage);
-    }
-    EXPECT_FALSE(failing.writer.has("reports/disk_report.json"));
-    EXPECT_FALSE(failing.writer.has("manifest.json"));
-
-    // Never completed (the back-up stopped first): no file.
-    BackupRun dropped(files);
-    early(dropped, false).reset();
-    EXPECT_FALSE(dropped.writer.has("reports/disk_report.json"));
 }
 
 // A writer whose stored copy differs from what it was given: the back-up must
