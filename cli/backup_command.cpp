@@ -1,7 +1,6 @@
 // halvorn-cli backup SOURCE [--inside] --out DIR [--mode file|file-plus-raw]: one back-up
 // package below DIR, its path on stdout.
 
-#include <chrono>
 #include <filesystem>
 #include <iostream>
 #include <optional>
@@ -12,7 +11,6 @@
 #include "cli/registry.h"
 #include "cli/source_loading.h"
 #include "core/package/backup_action.h"
-#include "core/package/report_model.h"
 #include "host/file_services.h"
 #include "host/package_folders.h"
 
@@ -51,33 +49,18 @@ int runBackup(const std::vector<std::string>& args) {
     }
     std::optional<host::BackgroundWriteBack> writeBack(std::in_place, package->info.package_path,
                                                        [&] { return package->writer.bytesStaged(); });
-    // Once the walk of a folder has found every file, the back-up's end is
-    // prepared while the files are scanned. When no two files land on the
-    // same package name, each copy takes its name as soon as it is made. And
-    // the JSON report is begun: its opening, then each file's record as soon
-    // as that file and every one before it are scanned. The end then has
-    // neither renames nor the report's records left to wait for.
-    std::optional<std::chrono::system_clock::time_point> reportTime;
-    std::optional<JsonReportDuringScan> jsonReport;
-    ReadHooks hooks;
-    hooks.tap = [&](const std::filesystem::path& file, const std::string& path) {
-        return package->writer.stageCopy(backupTarget(path), file);
-    };
-    hooks.walked = [&](const SourceDescriptor& source, const std::vector<std::string>& paths) {
-        if (everyFileLandsOnItsOwnName(paths)) package->writer.nameStagedCopiesEarly();
-        try {
-            reportTime = std::chrono::system_clock::now();
-            jsonReport.emplace(package->writer, DiskReport().app, isoUtc(*reportTime), source);
-        } catch (const std::exception&) {
-            jsonReport.reset();  // the report is written at the end as usual
-        }
-    };
-    hooks.inOrder = [&](const ScannedFile& file) {
-        if (jsonReport) jsonReport->file(file);
-    };
-    auto loaded = loadSource(*source, true, line->has(kInsideFlag), std::move(hooks));
+    // Once the walk has found every file, and when no two of them land on the
+    // same package name, each copy takes its name as soon as it is made: the
+    // back-up's end then has no renames left to wait for.
+    auto loaded = loadSource(
+        *source, true, line->has(kInsideFlag),
+        [&](const std::filesystem::path& file, const std::string& path) {
+            return package->writer.stageCopy(backupTarget(path), file);
+        },
+        [&](const std::vector<std::string>& paths) {
+            if (everyFileLandsOnItsOwnName(paths)) package->writer.nameStagedCopiesEarly();
+        });
     if (!loaded) {
-        jsonReport.reset();
         writeBack.reset();
         const std::string packagePath = package->info.package_path;
         package.reset();
@@ -97,10 +80,8 @@ int runBackup(const std::vector<std::string>& args) {
         exportArgs.imageFile = loaded->containingImage;
     }
     exportArgs.mode = mode;
-    exportArgs.jsonReportBegun = jsonReport ? &*jsonReport : nullptr;
     ExportResult result;
-    const int status = runPackageExport("backup", *loaded, std::move(exportArgs), result, &*package, reportTime);
-    jsonReport.reset();
+    const int status = runPackageExport("backup", *loaded, std::move(exportArgs), result, &*package);
     writeBack.reset();
     if (status != kExitSuccess) return status;
 

@@ -43,14 +43,12 @@ std::vector<std::string> sessionLogOf(const LoadedSource& loaded) {
 }  // namespace
 
 int runPackageExport(const std::string& command, LoadedSource& loaded, host::ExportPackageArgs exportArgs,
-                     ExportResult& result, host::OpenedPackage* package,
-                     std::optional<std::chrono::system_clock::time_point> reportTime) {
+                     ExportResult& result, host::OpenedPackage* package) {
     exportArgs.sessionLog = sessionLogOf(loaded);
     const auto bar = progressBar();
     exportArgs.onProgress = bar;
 
-    DiskReport report = mainWindowReport(loaded.descriptor, std::move(loaded.files), std::nullopt,
-                                         reportTime.value_or(std::chrono::system_clock::now()));
+    DiskReport report = mainWindowReport(loaded.descriptor, std::move(loaded.files), std::nullopt);
     exportArgs.sourceFiles = std::move(loaded.entries);
     try {
         result = host::exportPackage(std::move(exportArgs), report, package);

@@ -3,8 +3,6 @@
 // carries, the progress bar on stderr, and one native export run whose package
 // path goes to stdout.
 
-#include <chrono>
-#include <optional>
 #include <string>
 
 #include "cli/source_loading.h"
@@ -19,10 +17,8 @@ namespace halvorn::cli {
 // prints "halvorn-cli: COMMAND: reason" and returns kExitFailed.
 // The source's records are moved into the run (a disk's analyses can be
 // large): `loaded` keeps its descriptor and unreadable files only. With
-// `package` the run writes into that package instead of making one. The
-// reports say they were made at `reportTime`, or now.
+// `package` the run writes into that package instead of making one.
 int runPackageExport(const std::string& command, LoadedSource& loaded, host::ExportPackageArgs exportArgs,
-                     ExportResult& result, host::OpenedPackage* package = nullptr,
-                     std::optional<std::chrono::system_clock::time_point> reportTime = std::nullopt);
+                     ExportResult& result, host::OpenedPackage* package = nullptr);
 
 }  // namespace halvorn::cli

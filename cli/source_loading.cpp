@@ -112,16 +112,16 @@ std::optional<std::string> sourceArgument(const std::string& command, const std:
     return std::nullopt;
 }
 
-std::optional<LoadedSource> loadSource(const std::string& source, bool recursive, bool inside, ReadHooks hooks) {
+std::optional<LoadedSource> loadSource(const std::string& source, bool recursive, bool inside, ContentTapFactory tap,
+                                       std::function<void(const std::vector<std::string>&)> walked) {
     ReadSourceResult result;
     std::optional<SourceEntry> containingImage;
     std::optional<FatVolume> volume;
     ReadOptions options;
     options.recursive = recursive;
     options.progress = progressBar();
-    options.tap = std::move(hooks.tap);
-    options.walked = std::move(hooks.walked);
-    options.inOrder = std::move(hooks.inOrder);
+    options.tap = std::move(tap);
+    options.walked = std::move(walked);
     bool image = false;
     try {
         if (source == kMockSourceArgument) {

@@ -69,15 +69,11 @@ std::string escapedPath(const std::string& path);
 // only when stderr is a terminal.
 // With `inside` an image file's source is the files of its MS-DOS file system;
 // an image without one is read whole as usual, after a line on stderr saying
-// why. `inside` with a folder or the mock disk is a usage error. `hooks` go
-// into the read (see ReadOptions): the tap sees the bytes of each file read
-// from disk one by one, the others a folder's walk and its records.
-struct ReadHooks {
-    ContentTapFactory tap;
-    std::function<void(const SourceDescriptor&, const std::vector<std::string>&)> walked;
-    std::function<void(const ScannedFile&)> inOrder;
-};
+// why. `inside` with a folder or the mock disk is a usage error. `tap` sees the
+// bytes of each file read from disk one by one (ReadOptions::tap), `walked` a
+// folder's paths once its walk is done (ReadOptions::walked).
 std::optional<LoadedSource> loadSource(const std::string& source, bool recursive = true, bool inside = false,
-                                       ReadHooks hooks = {});
+                                       ContentTapFactory tap = {},
+                                       std::function<void(const std::vector<std::string>&)> walked = {});
 
 }  // namespace halvorn::cli

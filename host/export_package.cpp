@@ -45,7 +45,6 @@ ExportResult exportPackage(ExportPackageArgs args, DiskReport& report, OpenedPac
     // that goes faster on a core each.
     request.workers = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
     request.copiesStaged = writer.hasStagedCopies();
-    request.jsonReportBegun = args.jsonReportBegun;
 
     ExportResult result;
     try {

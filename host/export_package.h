@@ -23,7 +23,6 @@ struct ExportPackageArgs {
     std::optional<std::string> mode;             // back-up mode; the exports pass "file"
     std::vector<std::string> sessionLog;
     std::function<void(const ProgressEvent&)> onProgress;
-    EarlyJsonReport* jsonReportBegun = nullptr;  // see ExportRequest
 };
 
 // A package made before its source is read, so the scan can stage its copies

@@ -242,7 +242,6 @@ bool isKept(const HandedOverFile& file, const ReadOptions& options) {
 struct ScanOutcome {
     std::optional<ScannedFile> scanned;
     std::string failure;
-    bool finished = false;  // set with the walk's lock held
 };
 
 void scanHandedOver(const HandedOverFile& file, const ReadOptions& options, ScanOutcome& outcome) {
@@ -300,7 +299,6 @@ ReadSourceResult walkAndScan(const fs::path& folder, const ReadOptions& options,
                              std::vector<HandedOverFile>& handedOver, std::vector<UnreadableFile>& problems) {
     std::mutex mutex;
     std::condition_variable more;
-    std::condition_variable finished;
     // The files to scan, and their outcomes: deques, so what the workers hold
     // stays put as they grow.
     std::deque<HandedOverFile> kept;
@@ -326,8 +324,6 @@ ReadSourceResult walkAndScan(const fs::path& folder, const ReadOptions& options,
             scanHandedOver(file, options, outcome);
             lock.lock();
             ++done;
-            outcome.finished = true;
-            finished.notify_all();
             if (walked) report();
         }
     };
@@ -376,18 +372,7 @@ ReadSourceResult walkAndScan(const fs::path& folder, const ReadOptions& options,
         // the workers scan the last files, not after them. The deque no
         // longer grows: reading it beside them is safe.
         order = pathOrderOf(kept.size(), [&](std::size_t i) -> const HandedOverFile& { return kept[i]; });
-        if (options.walked) options.walked(describeFolderSource(handedOver), order.paths);
-        // Each record as soon as it and all before it are there; the workers
-        // no longer touch a finished outcome.
-        if (options.inOrder) {
-            for (const std::size_t i : order.order) {
-                {
-                    std::unique_lock lock(mutex);
-                    finished.wait(lock, [&] { return outcomes[i].finished; });
-                }
-                if (outcomes[i].scanned) options.inOrder(*outcomes[i].scanned);
-            }
-        }
+        if (options.walked) options.walked(order.paths);
     }
     return collectScanned(order, [&](std::size_t i) -> const HandedOverFile& { return kept[i]; }, outcomes);
 }

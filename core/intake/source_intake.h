@@ -45,13 +45,8 @@ struct ReadOptions {
     ScanProgress progress;
     ContentTapFactory tap;  // files read from disk one by one; the files inside an image are not tapped
     // A folder's read only: called once the walk has found every file to
-    // scan, with the source's description (the result's) and the files'
-    // paths, while the scan goes on.
-    std::function<void(const SourceDescriptor& source, const std::vector<std::string>& paths)> walked;
-    // A folder's read only: called on the walking thread with each record of
-    // the result's files, in their order, as soon as that file and every one
-    // before it are scanned. The read returns after the last call.
-    std::function<void(const ScannedFile& file)> inOrder;
+    // scan, with their paths, while the scan goes on.
+    std::function<void(const std::vector<std::string>& paths)> walked;
 };
 
 // Runs scanOne(0 … count-1) on options.workers threads, each index once, and

@@ -74,11 +74,9 @@ ExportResult backUpFiles(ExportRequest& request) {
     if (request.writer == nullptr) throw std::invalid_argument("The export request has no package writer.");
     PackageWriter& writer = *request.writer;
     // With the copies already made, only named here, the JSON report is
-    // written while they are (if the route has not begun it while the files
-    // were scanned); it waits for their outcome before its last part.
-    std::optional<JsonReportInAdvance> inAdvance;
-    EarlyJsonReport* jsonReport = request.jsonReportBegun;
-    if (jsonReport == nullptr && request.copiesStaged && request.workers > 1) jsonReport = &inAdvance.emplace(request);
+    // written while they are; it waits for their outcome before its last part.
+    std::optional<JsonReportInAdvance> jsonReport;
+    if (request.copiesStaged && request.workers > 1) jsonReport.emplace(request);
 
     ActionOutcome outcome;
     outcome.messages.emplace_back("Backup-only package started. MIDI and SysEx export were not run.");
@@ -172,7 +170,7 @@ ExportResult backUpFiles(ExportRequest& request) {
     } else {
         outcome.messages.emplace_back("Backup-only package complete.");
     }
-    return closePackage(request, outcome, jsonReport);
+    return closePackage(request, outcome, jsonReport ? &*jsonReport : nullptr);
 }
 
 }  // namespace halvorn

@@ -63,14 +63,12 @@ FullExportSummary fullExportOf(const ExportRequest& request, const ActionOutcome
     return summarizeFullExport(in);
 }
 
-constexpr const char* kJsonReportPath = "reports/disk_report.json";
-
 // The JSON report through `writer`, in advance or not: `beforeBackup` runs
 // where writeReportJson calls it, `beforeName` once every byte is written and
 // before the report takes its name.
 void writeJsonReportFile(PackageWriter& writer, const DiskReport& report, const std::function<void()>& beforeBackup,
                          const std::function<void()>& beforeName) {
-    writer.writeStreamed(kJsonReportPath, [&](const auto& append) {
+    writer.writeStreamed("reports/disk_report.json", [&](const auto& append) {
         writeReportJson(report, append, beforeBackup);
         beforeName();
     });
@@ -106,10 +104,9 @@ JsonReportInAdvance::~JsonReportInAdvance() {
     if (writing_.valid()) writing_.wait();
 }
 
-bool JsonReportInAdvance::resume(ExportRequest& /*request*/, std::shared_future<void> durable) {
+void JsonReportInAdvance::resume(std::shared_future<void> durable) {
     resume_.set_value(std::move(durable));
     resumed_ = true;
-    return true;
 }
 
 std::exception_ptr JsonReportInAdvance::finish() {
@@ -121,104 +118,11 @@ std::exception_ptr JsonReportInAdvance::finish() {
     return nullptr;
 }
 
-JsonReportDuringScan::JsonReportDuringScan(PackageWriter& writer, std::string app, std::string generatedAt,
-                                           std::optional<SourceDescriptor> source)
-    : generatedAt_(std::move(generatedAt)), source_(std::move(source)) {
-    writing_ = std::async(std::launch::async, [this, &writer] {
-        // However the write ends, nothing waits for this thread to take a piece any more.
-        struct Gone {
-            JsonReportDuringScan& report;
-            ~Gone() {
-                const std::lock_guard lock(report.mutex_);
-                report.writerGone_ = true;
-                report.changed_.notify_all();
-            }
-        } gone{*this};
-        writer.writeStreamed(kJsonReportPath, [&](const auto& append) {
-            for (;;) {
-                std::string piece;
-                {
-                    std::unique_lock lock(mutex_);
-                    changed_.wait(lock, [&] { return stopped_ || ended_ || !pieces_.empty(); });
-                    if (stopped_) throw ReportAbandoned{};
-                    if (pieces_.empty()) break;
-                    piece = std::move(pieces_.front());
-                    pieces_.pop_front();
-                    changed_.notify_all();
-                }
-                append(piece);
-            }
-            if (durable_.valid()) durable_.get();
-        });
-    });
-    text_ = std::make_unique<JsonReportWriter>([this](std::string_view piece) { send(piece); });
-    text_->opening(app, generatedAt_, source_);
-}
-
-JsonReportDuringScan::~JsonReportDuringScan() {
-    {
-        const std::lock_guard lock(mutex_);
-        if (!ended_) stopped_ = true;  // never resumed: taken back
-        changed_.notify_all();
-    }
-    if (writing_.valid()) writing_.wait();
-}
-
-void JsonReportDuringScan::file(const ScannedFile& file) {
-    paths_.push_back(file.path);
-    text_->file(file);
-}
-
-void JsonReportDuringScan::send(std::string_view piece) {
-    // A few pieces of about a megabyte each may wait; past that the sender waits.
-    constexpr std::size_t kWaitingPieces = 4;
-    std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return writerGone_ || pieces_.size() < kWaitingPieces; });
-    if (writerGone_) return;  // the write failed or was stopped: finish() tells
-    pieces_.emplace_back(piece);
-    changed_.notify_all();
-}
-
-void JsonReportDuringScan::stop() {
-    const std::lock_guard lock(mutex_);
-    stopped_ = true;
-    changed_.notify_all();
-}
-
-bool JsonReportDuringScan::resume(ExportRequest& request, std::shared_future<void> durable) {
-    const DiskReport& report = request.report;
-    bool same = report.generatedAt == generatedAt_ && report.source.has_value() == source_.has_value() &&
-                (!source_ || toJson(*report.source) == toJson(*source_)) && report.files.size() == paths_.size();
-    for (std::size_t i = 0; same && i < paths_.size(); ++i) same = report.files[i].path == paths_[i];
-    if (!same) {
-        stop();
-        return false;
-    }
-    accountant_ = request.writer;
-    text_->closing(report.warnings, report.backup);
-    const std::lock_guard lock(mutex_);
-    durable_ = std::move(durable);
-    ended_ = true;
-    changed_.notify_all();
-    return true;
-}
-
-std::exception_ptr JsonReportDuringScan::finish() {
-    std::exception_ptr failure;
-    try {
-        if (writing_.valid()) writing_.get();
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (accountant_ != nullptr) accountant_->recordWrite(kJsonReportPath, failure);
-    return failure;
-}
-
 ExportResult closePackage(ExportRequest& request, const ActionOutcome& outcome) {
     return closePackage(request, outcome, nullptr);
 }
 
-ExportResult closePackage(ExportRequest& request, const ActionOutcome& outcome, EarlyJsonReport* jsonReport) {
+ExportResult closePackage(ExportRequest& request, const ActionOutcome& outcome, JsonReportInAdvance* jsonReport) {
     if (request.writer == nullptr) throw std::invalid_argument("The export request has no package writer.");
     PackageWriter& writer = *request.writer;
 
@@ -256,7 +160,7 @@ ExportResult closePackage(ExportRequest& request, const ActionOutcome& outcome, 
 
     if (request.workers <= 1) writer.makeDurable();
     // The section is complete: a report begun in advance goes on from here.
-    if (jsonReport != nullptr && !jsonReport->resume(request, copiesDurable)) jsonReport = nullptr;
+    if (jsonReport != nullptr) jsonReport->resume(copiesDurable);
     const auto awaitCopiesDurable = [&] {
         if (copiesDurable.valid()) copiesDurable.get();
     };

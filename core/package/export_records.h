@@ -2,25 +2,19 @@
 // The frame every export action shares: what it receives, what it hands to the
 // closing step, and what it returns. An action owns nothing between runs.
 
-#include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <exception>
 #include <functional>
 #include <future>
-#include <memory>
-#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "core/common/json.h"
 #include "core/intake/records.h"
 #include "core/package/host_records.h"
 #include "core/package/package_writer.h"
-#include "core/package/report_format.h"
 #include "core/package/report_records.h"
 
 namespace halvorn {
@@ -38,8 +32,6 @@ struct ProgressEvent {
     std::int64_t total = 0;
     std::string message;
 };
-
-class EarlyJsonReport;
 
 struct ExportRequest {
     std::string action;  // "backup", "voice-sysex" or "midi"
@@ -65,9 +57,6 @@ struct ExportRequest {
     // the copy step only gives the copies their names and needs no disk space
     // a report would take from it.
     bool copiesStaged = false;
-    // The JSON report, begun by the route while the files were scanned (or
-    // null); the closing step completes it. Must outlive the action.
-    EarlyJsonReport* jsonReportBegun = nullptr;
 };
 
 struct RawImageOutcome {
@@ -138,88 +127,33 @@ MidiDecodeSummary emptyMidiDecode(std::int64_t kxxFileCount);
 // failed write propagates as FileSystemError: no result is returned.
 ExportResult closePackage(ExportRequest& request, const ActionOutcome& outcome);
 
-// A JSON report begun before the closing step, which closePackage completes:
+// The JSON report, begun on a thread of its own while the action still runs:
 // its file records, nearly all of its bytes, do not depend on the action's
-// outcome. It takes its name only once the action's files are durable,
-// exactly as closePackage's own report would. Dropped before closePackage
-// resumed it (the action stopped), it stops and leaves no file.
-class EarlyJsonReport {
-public:
-    virtual ~EarlyJsonReport() = default;
-
-private:
-    friend ExportResult closePackage(ExportRequest&, const ActionOutcome&, EarlyJsonReport*);
-    // request.report's backup section is complete: the report goes on to its
-    // end, and takes its name once `durable` is ready. False when what it has
-    // written does not stand for request.report: it is then dropped, and the
-    // closing step writes the report itself.
-    virtual bool resume(ExportRequest& request, std::shared_future<void> durable) = 0;
-    // Waits for the report; its failure, if any.
-    virtual std::exception_ptr finish() = 0;
-};
-
-// Begun on a thread of its own, from request.report, while the action still
-// runs. It writes up to the backup section and waits there until closePackage
-// has completed that section.
-class JsonReportInAdvance : public EarlyJsonReport {
+// outcome. It writes up to the backup section, waits there until
+// closePackage has completed that section, and takes its name only once the
+// action's files are durable, exactly as closePackage's own report would.
+// Dropped before that (the action stopped), it stops and leaves no file.
+class JsonReportInAdvance {
 public:
     explicit JsonReportInAdvance(ExportRequest& request);
-    ~JsonReportInAdvance() override;
+    ~JsonReportInAdvance();
     JsonReportInAdvance(const JsonReportInAdvance&) = delete;
     JsonReportInAdvance& operator=(const JsonReportInAdvance&) = delete;
 
 private:
-    bool resume(ExportRequest& request, std::shared_future<void> durable) override;
-    std::exception_ptr finish() override;
+    friend ExportResult closePackage(ExportRequest&, const ActionOutcome&, JsonReportInAdvance*);
+    // The backup section is complete; the report takes its name once `durable` is ready.
+    void resume(std::shared_future<void> durable);
+    // Waits for the report; its failure, if any.
+    std::exception_ptr finish();
 
     std::promise<std::shared_future<void>> resume_;
     bool resumed_ = false;
     std::future<void> writing_;
 };
 
-// Begun while the files are still being scanned: its opening once the walk
-// has found them all, then each file's record, handed over in the order of
-// the report's files as soon as that file and every one before it are
-// scanned. A thread of its own writes it to the package through `writer`
-// (the route's, not the action's: the action's writer takes account of it
-// when it ends). closePackage adds the warnings and the backup section. It
-// stands for request.report only when its opening and its files are that
-// report's; otherwise the closing step writes the report as usual.
-class JsonReportDuringScan : public EarlyJsonReport {
-public:
-    JsonReportDuringScan(PackageWriter& writer, std::string app, std::string generatedAt,
-                         std::optional<SourceDescriptor> source);
-    ~JsonReportDuringScan() override;
-    JsonReportDuringScan(const JsonReportDuringScan&) = delete;
-    JsonReportDuringScan& operator=(const JsonReportDuringScan&) = delete;
-
-    void file(const ScannedFile& file);
-
-private:
-    bool resume(ExportRequest& request, std::shared_future<void> durable) override;
-    std::exception_ptr finish() override;
-    // Hands a piece of text to the writing thread, waiting while it is behind.
-    void send(std::string_view piece);
-    void stop();
-
-    std::string generatedAt_;
-    std::optional<SourceDescriptor> source_;
-    std::vector<std::string> paths_;  // of the records written, to compare with the report's files
-    std::unique_ptr<JsonReportWriter> text_;
-    PackageWriter* accountant_ = nullptr;  // the action's writer, told how the write ended
-
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::deque<std::string> pieces_;
-    bool ended_ = false;     // every piece is sent
-    bool stopped_ = false;   // dropped: the write is taken back
-    bool writerGone_ = false;
-    std::shared_future<void> durable_;
-    std::future<void> writing_;
-};
-
-// closePackage for an action that began its JSON report early (or null).
-ExportResult closePackage(ExportRequest& request, const ActionOutcome& outcome, EarlyJsonReport* jsonReport);
+// closePackage for an action that began its JSON report in advance (or null).
+ExportResult closePackage(ExportRequest& request, const ActionOutcome& outcome, JsonReportInAdvance* jsonReport);
 
 // Dispatches by request.action. When the action stops on a failure (a write,
 // the closing step), the package is left incomplete and says so (see

@@ -102,22 +102,6 @@ void WriteLedger::makeDurable() {
     inner_.makeDurable();
 }
 
-void WriteLedger::recordWrite(const std::string& relativePath, const std::exception_ptr& failure) {
-    if (!failure) {
-        const std::lock_guard lock(mutex_);
-        written_.insert(relativePath);
-        return;
-    }
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::exception& error) {
-        const std::lock_guard lock(mutex_);
-        failures_.push_back({relativePath, error.what()});
-    } catch (...) {
-        // Not a failed write (a report that was stopped): nothing to record.
-    }
-}
-
 void abandonPackage(ExportRequest& request, WriteLedger& ledger, const std::string& reason) {
     const std::vector<std::string>& closing = closingFilePaths();
     const auto isClosing = [&](const std::string& path) {

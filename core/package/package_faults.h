@@ -55,7 +55,6 @@ public:
     std::string writtenSha256(const std::string& relativePath) override;
     void removeRelative(const std::string& relativePath) override;
     void makeDurable() override;
-    void recordWrite(const std::string& relativePath, const std::exception_ptr& failure) override;
 
     // Read once the writes are over: copies run on several threads, so two
     // failed copies may land here in either order.

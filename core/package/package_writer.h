@@ -4,7 +4,6 @@
 // folders and replaces an existing file only with a complete one. Failures
 // throw FileSystemError; a failed write leaves nothing under its name.
 
-#include <exception>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -47,15 +46,6 @@ public:
     // Puts everything written so far onto stable storage; throws when the
     // storage reports that any of it was not written.
     virtual void makeDurable() = 0;
-
-    // The outcome of a write made through the writer below this one before
-    // this one took over (a report begun while the files were scanned), for a
-    // writer that keeps account of its writes; `failure` is null for a file
-    // written. Nothing by default.
-    virtual void recordWrite(const std::string& relativePath, const std::exception_ptr& failure) {
-        (void)relativePath;
-        (void)failure;
-    }
 };
 
 // "{kSourceChanged} (SHA-256 {read} instead of {scanned})." or the same with

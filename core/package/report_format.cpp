@@ -362,60 +362,42 @@ void writeReportJson(const DiskReport& report, const std::function<void(std::str
     writeReportJson(report, sink, {});
 }
 
-JsonReportWriter::JsonReportWriter(std::function<void(std::string_view)> sink) : sink_(std::move(sink)) {
+void writeReportJson(const DiskReport& report, const std::function<void(std::string_view)>& sink,
+                     const std::function<void()>& beforeBackup) {
+    std::string text;
     // Room for the flush threshold and a large record past it, so the buffer does not regrow.
-    text_.reserve(4 << 20);
-    out_ = std::make_unique<JsonTextWriter>(text_);
-}
-
-void JsonReportWriter::opening(const std::string& app, const std::string& generatedAt,
-                               const std::optional<SourceDescriptor>& source) {
-    JsonTextWriter& out = *out_;
+    text.reserve(4 << 20);
+    JsonTextWriter out(text);
     out.beginObject();
     out.key("app");
-    out.value(app);
+    out.value(report.app);
     out.key("generatedAt");
-    out.value(generatedAt);
+    out.value(report.generatedAt);
     out.key("source");
-    if (source) {
-        writeJson(out, *source);
+    if (report.source) {
+        writeJson(out, *report.source);
     } else {
         out.null();
     }
     out.key("files");
     out.beginArray();
-}
-
-void JsonReportWriter::file(const ScannedFile& file) {
-    writeJson(*out_, file);
-    out_->flushInto(sink_);
-}
-
-void JsonReportWriter::closing(const std::vector<std::string>& warnings, const std::optional<BackupSection>& backup,
-                               const std::function<void()>& beforeBackup) {
-    JsonTextWriter& out = *out_;
+    for (const ScannedFile& file : report.files) {
+        writeJson(out, file);
+        out.flushInto(sink);
+    }
     out.endArray();
     out.key("warnings");
-    out.value(warnings);
+    out.value(report.warnings);
     if (beforeBackup) {
-        out.flushInto(sink_, 1);
+        out.flushInto(sink, 1);
         beforeBackup();
     }
-    if (backup) {
+    if (report.backup) {
         out.key("backup");
-        out.value(toJson(*backup));
+        out.value(toJson(*report.backup));
     }
     out.endObject();
-    sink_(text_);
-    text_.clear();
-}
-
-void writeReportJson(const DiskReport& report, const std::function<void(std::string_view)>& sink,
-                     const std::function<void()>& beforeBackup) {
-    JsonReportWriter writer(sink);
-    writer.opening(report.app, report.generatedAt, report.source);
-    for (const ScannedFile& file : report.files) writer.file(file);
-    writer.closing(report.warnings, report.backup, beforeBackup);
+    sink(text);
 }
 
 }  // namespace halvorn

@@ -2,14 +2,11 @@
 // The two forms of the report: plain text (no blank line anywhere) and JSON.
 
 #include <functional>
-#include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/analysis/item_tree_records.h"
-#include "core/common/json_text.h"
 #include "core/package/report_records.h"
 
 namespace halvorn {
@@ -32,30 +29,6 @@ void writeReportJson(const DiskReport& report, const std::function<void(std::str
 // complete it until `beforeBackup` returns.
 void writeReportJson(const DiskReport& report, const std::function<void(std::string_view)>& sink,
                      const std::function<void()>& beforeBackup);
-
-// The JSON report written in three steps, with the same bytes as
-// writeReportJson: the opening (app, time, source), each file's record in
-// order, then the warnings and the backup section. For a report whose records
-// are written while the files are still being scanned. Text goes to `sink` in
-// pieces of about a megabyte.
-class JsonReportWriter {
-public:
-    explicit JsonReportWriter(std::function<void(std::string_view)> sink);
-    JsonReportWriter(const JsonReportWriter&) = delete;
-    JsonReportWriter& operator=(const JsonReportWriter&) = delete;
-
-    void opening(const std::string& app, const std::string& generatedAt, const std::optional<SourceDescriptor>& source);
-    void file(const ScannedFile& file);
-    // The rest; `beforeBackup` as for writeReportJson: `backup` is read only
-    // once it returns.
-    void closing(const std::vector<std::string>& warnings, const std::optional<BackupSection>& backup,
-                 const std::function<void()>& beforeBackup = {});
-
-private:
-    std::function<void(std::string_view)> sink_;
-    std::string text_;
-    std::unique_ptr<JsonTextWriter> out_;
-};
 
 // The "Container Tree" lines of the text report, from the item tree's containers.
 std::vector<std::string> containerTreeLines(const std::vector<BrowserNode>& tree);

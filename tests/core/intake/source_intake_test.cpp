@@ -37,17 +37,10 @@ TEST(SourceIntake, FolderSkipsJunkAndReservedFoldersAndSortsByLocale) {
     temp.write("Disk/C.MID", "MThd");
     temp.write("Disk/SUB/B.T01", "");
 
-    // The walk hands over the source's description and the paths of the files
-    // it keeps, once, then each record in the result's order.
+    // The walk hands over the paths of the files it keeps, once, before the records come.
     std::vector<std::vector<std::string>> walked;
     ReadOptions options;
-    std::vector<std::string> inOrder;
-    std::optional<SourceDescriptor> walkedSource;
-    options.walked = [&](const SourceDescriptor& source, const std::vector<std::string>& paths) {
-        walkedSource = source;
-        walked.push_back(paths);
-    };
-    options.inOrder = [&](const ScannedFile& file) { inOrder.push_back(file.path); };
+    options.walked = [&](const std::vector<std::string>& paths) { walked.push_back(paths); };
     const ReadSourceResult all = readFolderSource(temp.path() / "Disk", options);
     EXPECT_TRUE(all.unreadable.empty());
     ASSERT_EQ(walked.size(), 1u);
@@ -55,9 +48,6 @@ TEST(SourceIntake, FolderSkipsJunkAndReservedFoldersAndSortsByLocale) {
     std::vector<std::string> scanned = pathsOf(all.files);
     std::sort(scanned.begin(), scanned.end());
     EXPECT_EQ(walked[0], scanned);
-    EXPECT_EQ(inOrder, pathsOf(all.files));  // the records as they come, in the result's order
-    ASSERT_TRUE(walkedSource);
-    EXPECT_EQ(toJson(*walkedSource), toJson(all.descriptor));
     // Locale order, not byte order: "b.syx" sorts before "C.MID".
     EXPECT_EQ(pathsOf(all.files), (std::vector<std::string>{"Disk/b.syx", "Disk/C.MID", "Disk/Exports/A.mid",
                                                             "Disk/SONG.T01", "Disk/SUB/B.T01"}));
