@@ -43,16 +43,6 @@ public:
     // A value built as a tree, laid out at the writer's depth.
     void value(const nlohmann::ordered_json& tree);
 
-    // For an array whose members other writers write, in order, each into a
-    // text of its own: resumeArray opens it here without its bracket, as
-    // holding `members` members already; countMembers adds members written
-    // elsewhere to the innermost open container.
-    void resumeArray(std::size_t members) {
-        counts_.push_back(members);
-        ++depth_;
-    }
-    void countMembers(std::size_t members) { counts_.back() += members; }
-
     // Hands the text written so far to `sink` and clears it, once it has grown
     // past `threshold` bytes: for a document written to a file piece by piece.
     template <typename Sink>

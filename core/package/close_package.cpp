@@ -63,13 +63,13 @@ FullExportSummary fullExportOf(const ExportRequest& request, const ActionOutcome
     return summarizeFullExport(in);
 }
 
-// The JSON report through `writer`, in advance or not, its records formatted
-// on `threads` threads: `beforeBackup` runs where writeReportJson calls it,
-// `beforeName` once every byte is written and before the report takes its name.
-void writeJsonReportFile(PackageWriter& writer, const DiskReport& report, unsigned threads,
-                         const std::function<void()>& beforeBackup, const std::function<void()>& beforeName) {
+// The JSON report through `writer`, in advance or not: `beforeBackup` runs
+// where writeReportJson calls it, `beforeName` once every byte is written and
+// before the report takes its name.
+void writeJsonReportFile(PackageWriter& writer, const DiskReport& report, const std::function<void()>& beforeBackup,
+                         const std::function<void()>& beforeName) {
     writer.writeStreamed("reports/disk_report.json", [&](const auto& append) {
-        writeReportJson(report, append, beforeBackup, threads);
+        writeReportJson(report, append, beforeBackup);
         beforeName();
     });
 }
@@ -93,7 +93,7 @@ JsonReportInAdvance::JsonReportInAdvance(ExportRequest& request) {
                     throw ReportAbandoned{};
                 }
             };
-            writeJsonReportFile(*writer, request.report, request.workers, awaitSection, [&] {
+            writeJsonReportFile(*writer, request.report, awaitSection, [&] {
                 if (durable.valid()) durable.get();
             });
         });
@@ -171,7 +171,7 @@ ExportResult closePackage(ExportRequest& request, const ActionOutcome& outcome, 
                 awaitCopiesDurable();
             });
         } else {
-            writeJsonReportFile(writer, request.report, request.workers, {}, awaitCopiesDurable);
+            writeJsonReportFile(writer, request.report, {}, awaitCopiesDurable);
         }
     };
     // The manifest's text is formatted beside the reports; it is written after them.

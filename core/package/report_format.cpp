@@ -1,14 +1,8 @@
 #include "core/package/report_format.h"
 
 #include <algorithm>
-#include <condition_variable>
-#include <exception>
 #include <functional>
 #include <memory>
-#include <mutex>
-#include <optional>
-#include <thread>
-#include <utility>
 
 #include "core/analysis/item_tree.h"
 #include "core/common/json_text.h"
@@ -368,122 +362,8 @@ void writeReportJson(const DiskReport& report, const std::function<void(std::str
     writeReportJson(report, sink, {});
 }
 
-namespace {
-
-// Roughly a record's share of the report, in units of about a hundred bytes:
-// the blocks of an All Data file are nearly all of it.
-std::size_t recordWeight(const ScannedFile& file) {
-    if (!file.containerAnalysis) return 10;
-    const ContainerAnalysis& a = *file.containerAnalysis;
-    return 30 + a.blocks.size() * 6 + a.markers.size() + a.printableStrings.size() / 4;
-}
-
-// The members of the files array, formatted on `threads` threads in batches
-// of about half a megabyte and handed to `sink` in order by the calling
-// thread; at most a few batches wait, so the text is never held whole.
-void writeFileRecords(JsonTextWriter& out, const std::vector<ScannedFile>& files,
-                      const std::function<void(std::string_view)>& sink, unsigned threads) {
-    constexpr std::size_t kBatchWeight = 5000;
-    std::vector<std::pair<std::size_t, std::size_t>> batches;
-    for (std::size_t first = 0; first < files.size();) {
-        std::size_t last = first;
-        for (std::size_t weight = 0; last < files.size() && weight < kBatchWeight; ++last) {
-            weight += recordWeight(files[last]);
-        }
-        batches.emplace_back(first, last);
-        first = last;
-    }
-    const auto format = [&](std::size_t batch) {
-        std::string text;
-        JsonTextWriter writer(text, 1);  // inside the report's object, as the array's members
-        writer.resumeArray(batches[batch].first);
-        for (std::size_t i = batches[batch].first; i < batches[batch].second; ++i) writeJson(writer, files[i]);
-        return text;
-    };
-
-    constexpr std::size_t kAhead = 4;  // batches formatted but not yet handed over, at most
-    std::mutex mutex;
-    std::condition_variable changed;
-    std::vector<std::optional<std::string>> formatted(batches.size());
-    std::size_t next = 0;     // the next batch to format
-    std::size_t handed = 0;   // batches handed to the sink
-    std::exception_ptr failure;
-    const auto mayTake = [&] { return next < batches.size() && next < handed + kAhead; };
-    const auto helper = [&] {
-        std::unique_lock lock(mutex);
-        for (;;) {
-            changed.wait(lock, [&] { return mayTake() || next >= batches.size(); });
-            if (next >= batches.size()) return;
-            const std::size_t batch = next++;
-            lock.unlock();
-            std::optional<std::string> text;
-            try {
-                text = format(batch);
-            } catch (...) {
-                lock.lock();
-                failure = std::current_exception();
-                next = batches.size();  // nothing more is taken
-                changed.notify_all();
-                return;
-            }
-            lock.lock();
-            formatted[batch] = std::move(text);
-            changed.notify_all();
-        }
-    };
-    std::vector<std::thread> helpers;
-    // However this thread leaves (the sink may fail: a full disk), the helpers
-    // take no more batches and are joined.
-    struct Join {
-        std::vector<std::thread>& helpers;
-        std::mutex& mutex;
-        std::condition_variable& changed;
-        std::size_t& next;
-        std::size_t last;
-        ~Join() {
-            {
-                const std::lock_guard lock(mutex);
-                next = last;
-                changed.notify_all();
-            }
-            for (auto& thread : helpers) thread.join();
-        }
-    } join{helpers, mutex, changed, next, batches.size()};
-    for (unsigned t = 1; t < threads; ++t) helpers.emplace_back(helper);
-
-    std::unique_lock lock(mutex);
-    while (handed < batches.size()) {
-        if (failure) std::rethrow_exception(failure);
-        if (formatted[handed]) {
-            const std::string text = std::move(*formatted[handed]);
-            formatted[handed].reset();
-            ++handed;
-            changed.notify_all();
-            lock.unlock();
-            sink(text);
-            lock.lock();
-        } else if (mayTake()) {
-            const std::size_t batch = next++;
-            lock.unlock();
-            std::string text = format(batch);
-            lock.lock();
-            formatted[batch] = std::move(text);
-        } else {
-            changed.wait(lock, [&] { return formatted[handed].has_value() || failure != nullptr; });
-        }
-    }
-    out.countMembers(files.size());
-}
-
-}  // namespace
-
 void writeReportJson(const DiskReport& report, const std::function<void(std::string_view)>& sink,
                      const std::function<void()>& beforeBackup) {
-    writeReportJson(report, sink, beforeBackup, 1);
-}
-
-void writeReportJson(const DiskReport& report, const std::function<void(std::string_view)>& sink,
-                     const std::function<void()>& beforeBackup, unsigned threads) {
     std::string text;
     // Room for the flush threshold and a large record past it, so the buffer does not regrow.
     text.reserve(4 << 20);
@@ -501,14 +381,9 @@ void writeReportJson(const DiskReport& report, const std::function<void(std::str
     }
     out.key("files");
     out.beginArray();
-    if (threads > 1 && report.files.size() > 1) {
-        out.flushInto(sink, 1);  // what comes before the records goes first
-        writeFileRecords(out, report.files, sink, threads);
-    } else {
-        for (const ScannedFile& file : report.files) {
-            writeJson(out, file);
-            out.flushInto(sink);
-        }
+    for (const ScannedFile& file : report.files) {
+        writeJson(out, file);
+        out.flushInto(sink);
     }
     out.endArray();
     out.key("warnings");

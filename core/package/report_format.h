@@ -30,11 +30,6 @@ void writeReportJson(const DiskReport& report, const std::function<void(std::str
 void writeReportJson(const DiskReport& report, const std::function<void(std::string_view)>& sink,
                      const std::function<void()>& beforeBackup);
 
-// The same, its file records formatted on `threads` threads (this one among
-// them); the text and the order in which it reaches `sink` are unchanged.
-void writeReportJson(const DiskReport& report, const std::function<void(std::string_view)>& sink,
-                     const std::function<void()>& beforeBackup, unsigned threads);
-
 // The "Container Tree" lines of the text report, from the item tree's containers.
 std::vector<std::string> containerTreeLines(const std::vector<BrowserNode>& tree);
 

@@ -194,37 +194,6 @@ TEST(ReportJson, SourceNullAbsentFieldsLeftOutKeysInOrder) {
     EXPECT_NE(text.find("\n  \"app\": \"Halvorn\""), std::string::npos);
 }
 
-// Records formatted on several threads: the same bytes, handed over in the
-// same order, whatever the mix of large and small records; a sink that fails
-// stops the report with its error and leaves no thread behind.
-TEST(ReportJson, RecordsFormattedOnSeveralThreadsGiveTheSameText) {
-    std::vector<ScannedFile> files;
-    for (int i = 0; i < 120; ++i) {
-        ScannedFile file = makeFile("D/F" + std::to_string(i) + ".T01", "all-data", "All Data");
-        if (i % 3 != 2) {  // large, small and absent analyses side by side
-            ContainerAnalysis& analysis = file.containerAnalysis.emplace();
-            analysis.sourceFileName = file.name;
-            for (int b = 0; b < (i % 3 == 0 ? 400 : 3); ++b) analysis.blocks.push_back(makeBlock("embedded-kseq", b * 16));
-        }
-        files.push_back(std::move(file));
-    }
-    const DiskReport report = buildReport(std::nullopt, files, {"one warning"}, std::nullopt, kNow);
-    const std::string once = formatReportJson(report);
-    for (const unsigned threads : {2u, 3u}) {
-        std::string text;
-        writeReportJson(report, [&](std::string_view piece) { text += piece; }, {}, threads);
-        EXPECT_EQ(text, once) << threads << " threads";
-    }
-    std::size_t pieces = 0;
-    EXPECT_THROW(writeReportJson(
-                     report,
-                     [&](std::string_view) {
-                         if (++pieces == 3) throw std::runtime_error("No space left on device");
-                     },
-                     {}, 2),
-                 std::runtime_error);
-}
-
 TEST(MainWindowReport, AddsSysexSummaryOnlyWhenThereAreFiles) {
     const auto empty = mainWindowReport(std::nullopt, {}, std::nullopt, kNow);
     EXPECT_FALSE(empty.backup.has_value());
