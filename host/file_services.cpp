@@ -217,7 +217,7 @@ BackgroundWriteBack::BackgroundWriteBack(const fs::path& folder, std::function<s
         for (;;) {
             wake_.wait_for(lock, kLook, [this] { return stopping_ || flushNow_; });
             if (stopping_) break;
-            const std::uint64_t now = written();
+            const std::uint64_t now = written ? written() : 0;
             if (!flushNow_ && now - flushedFrom < batch) continue;
             flushNow_ = false;
             flushedFrom = now;
