@@ -184,10 +184,14 @@ void TemporaryFile::finishWriting(Durability durability) {
     if (const int closeError = file.close(); closeError != 0) throwErrno(closeError);
 }
 
-void TemporaryFile::commit(const fs::path& target) {
+void TemporaryFile::moveTo(const fs::path& target) {
     if (::rename(path_.c_str(), target.c_str()) != 0) throwErrno(errno);
-    committed_ = true;
     path_ = target.native();
+}
+
+void TemporaryFile::commit(const fs::path& target) {
+    if (path_ != target.native()) moveTo(target);
+    committed_ = true;
 }
 
 std::uint64_t writeFileAtomically(const fs::path& path, const ContentProducer& produce, Durability durability,

@@ -91,8 +91,11 @@ public:
     // Closes the file after its last byte (fsync first for SyncEachFile) and
     // reports the close's own failure.
     void finishWriting(Durability durability);
-    // Renames it over `target`; from then on it is the target's and stays,
-    // and path() names the target. Committing again moves it on.
+    // Renames it to `target` ahead of its commit: it is still removed when
+    // dropped, now under that name.
+    void moveTo(const std::filesystem::path& target);
+    // Renames it over `target` (nothing to rename when it is there already);
+    // from then on it is the target's and stays.
     void commit(const std::filesystem::path& target);
 
     [[nodiscard]] const std::string& path() const { return path_; }

@@ -31,14 +31,6 @@ HostPackageWriter::HostPackageWriter(std::string packagePath) : packagePath_(std
     if (packagePath_.empty()) throw FileSystemError(systemErrorText(ENOENT));
 }
 
-HostPackageWriter::~HostPackageWriter() {
-    // A copy named early but never taken is no part of the package; the
-    // others go with their temporary files.
-    for (const auto& [source, copy] : staged_) {
-        if (copy.named) ::unlink(copy.file.path().c_str());
-    }
-}
-
 fs::path HostPackageWriter::targetOf(const std::string& relativePath) const {
     return fs::path(packageFilePath(packagePath_, relativePath));
 }
@@ -96,13 +88,7 @@ std::string HostPackageWriter::writeRelative(const std::string& relativePath, co
     const fs::path target = prepare(relativePath);
     if (entry.file && !entry.extents && entry.scanned.sha256) {
         if (auto staged = takeStaged(*entry.file, target, *entry.scanned.sha256)) {
-            try {
-                // A copy named early is there already: no rename, not even onto itself.
-                if (!staged->named || staged->file.path() != target.native()) staged->file.commit(target);
-            } catch (const std::exception&) {
-                if (staged->named) ::unlink(staged->file.path().c_str());
-                throw;
-            }
+            staged->file.commit(target);  // a copy named early is there already
             return staged->sha256;
         }
     }
@@ -207,24 +193,15 @@ void HostPackageWriter::nameStagedCopiesEarly() {
     std::vector<std::pair<std::string, StagedCopy>> waiting;
     {
         const std::lock_guard lock(stagedMutex_);
-        for (auto it = staged_.begin(); it != staged_.end();) {
-            if (it->second.named) {
-                ++it;
-                continue;
-            }
-            waiting.emplace_back(it->first, std::move(it->second));
-            it = staged_.erase(it);
-        }
+        for (auto& [source, copy] : staged_) waiting.emplace_back(source, std::move(copy));
+        staged_.clear();
     }
     for (auto& [source, copy] : waiting) giveName(copy);
     const std::lock_guard lock(stagedMutex_);
     for (auto& [source, copy] : waiting) {
-        // Staged again meanwhile: the newer copy stays, and this one goes
-        // unless the newer took the same name.
+        // Staged again meanwhile: the newer copy stays.
         if (const auto found = staged_.find(source); found != staged_.end()) {
-            if (copy.named && !(found->second.named && found->second.file.path() == copy.file.path())) {
-                ::unlink(copy.file.path().c_str());
-            }
+            dropOlder(copy, found->second);
             continue;
         }
         staged_.emplace(source, std::move(copy));
@@ -233,23 +210,25 @@ void HostPackageWriter::nameStagedCopiesEarly() {
 
 void HostPackageWriter::giveName(StagedCopy& copy) {
     try {
-        copy.file.commit(prepare(copy.relativePath));
-        copy.named = true;
+        copy.file.moveTo(prepare(copy.relativePath));
     } catch (const std::exception&) {
         // Keeps its temporary name; the back-up names it, or reports why not.
     }
 }
 
 void HostPackageWriter::keepStaged(const std::string& source, StagedCopy copy) {
+    // A file staged twice keeps its last copy.
     if (const auto found = staged_.find(source); found != staged_.end()) {
-        // A file staged twice keeps its last copy; an earlier one that took
-        // a name the last has not taken over goes.
-        if (found->second.named && !(copy.named && copy.file.path() == found->second.file.path())) {
-            ::unlink(found->second.file.path().c_str());
-        }
+        dropOlder(found->second, copy);
         staged_.erase(found);
     }
     staged_.emplace(source, std::move(copy));
+}
+
+void HostPackageWriter::dropOlder(StagedCopy& older, const StagedCopy& newer) {
+    // The older copy goes with its file, unless the newer one took over its
+    // name: that file is the newer's now, and only the newer's drop removes it.
+    if (older.file.path() == newer.file.path()) older.file.commit(older.file.path());
 }
 
 std::optional<HostPackageWriter::StagedCopy> HostPackageWriter::takeStaged(const fs::path& source,
@@ -262,9 +241,7 @@ std::optional<HostPackageWriter::StagedCopy> HostPackageWriter::takeStaged(const
     staged_.erase(found);
     const auto folderOf = [](std::string_view path) { return path.substr(0, path.rfind('/') + 1); };
     if (staged->sha256 != sha256 || folderOf(staged->file.path()) != folderOf(target.native())) {
-        // Not this entry's copy: one named early leaves no file behind.
-        if (staged->named) ::unlink(staged->file.path().c_str());
-        return std::nullopt;
+        return std::nullopt;  // not this entry's copy: dropped, wherever its file lies
     }
     return staged;
 }

@@ -25,10 +25,6 @@ class HostPackageWriter : public PackageWriter {
 public:
     // packagePath must name an existing folder (the package_path of a package).
     explicit HostPackageWriter(std::string packagePath);
-    // Removes the staged copies never taken, named or not.
-    ~HostPackageWriter() override;
-    HostPackageWriter(const HostPackageWriter&) = delete;
-    HostPackageWriter& operator=(const HostPackageWriter&) = delete;
 
     void writeRelative(const std::string& relativePath, const std::string& text) override;
     void writeRelative(const std::string& relativePath, ByteView bytes) override;
@@ -48,8 +44,9 @@ public:
     // gives the staged copy its name when the entry's hash is the scan's,
     // instead of reading the source again. Anything else (a failed write, a
     // different hash) drops the staged copy, and the copy is made the usual
-    // way; copies never taken are removed with the writer. The copies start no disk write of their
-    // own: the caller keeps a BackgroundWriteBack running while they are made.
+    // way; copies never taken are removed with the writer. The copies start
+    // no disk write of their own: the caller keeps a BackgroundWriteBack
+    // running while they are made.
     std::unique_ptr<ContentTap> stageCopy(const std::string& relativePath, const std::filesystem::path& source);
     // Whether any staged copy waits to be taken.
     [[nodiscard]] bool hasStagedCopies();
@@ -63,17 +60,19 @@ public:
     void nameStagedCopiesEarly();
 
 private:
+    // Owns its file, under a temporary name or already under its own, until
+    // a writeRelative takes it: dropped, it takes the file with it.
     struct StagedCopy {
         TemporaryFile file;
         std::string sha256;  // the scan's: the copy was read back and matched its bytes
         std::string relativePath;
-        bool named = false;  // already under the name relativePath gives
     };
     class StagingTap;
 
     std::filesystem::path prepare(const std::string& relativePath) const;
     void giveName(StagedCopy& copy);
     void keepStaged(const std::string& source, StagedCopy copy);  // with stagedMutex_ held
+    static void dropOlder(StagedCopy& older, const StagedCopy& newer);
     std::optional<StagedCopy> takeStaged(const std::filesystem::path& source, const std::filesystem::path& target,
                                          const std::string& sha256);
 
