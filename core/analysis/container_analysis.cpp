@@ -193,22 +193,51 @@ bool isPrintable(std::uint8_t b) {
     return b >= 32 && b <= 126;
 }
 
+// The first kMaxPrintableStrings distinct runs of four or more printable
+// characters, in file order. Runs are found and told apart without taking any
+// memory, and the list is then taken at its final size: a disk holds hundreds
+// of containers, and memory taken and given back for each costs more than the
+// search itself.
 TextList printableStrings(ByteView b) {
-    TextList runs;
-    std::unordered_set<std::string_view> seen;
+    struct Run {
+        std::size_t start;
+        std::size_t length;
+    };
+    std::array<Run, kMaxPrintableStrings> runs;
+    std::size_t count = 0;
+    std::size_t chars = 0;
+    // Open addressing over the runs kept so far: 1 + a run's index, 0 for free.
+    // Under half full at most, so a probe soon ends.
+    constexpr std::size_t kSlots = 1024;
+    static_assert(kSlots >= 2 * kMaxPrintableStrings && (kSlots & (kSlots - 1)) == 0);
+    std::array<std::uint16_t, kSlots> slots{};
+    const char* text = reinterpret_cast<const char*>(b.data());
+    auto isNew = [&](std::string_view run) {
+        for (std::size_t slot = std::hash<std::string_view>()(run) & (kSlots - 1);;
+             slot = (slot + 1) & (kSlots - 1)) {
+            if (slots[slot] == 0) {
+                slots[slot] = static_cast<std::uint16_t>(count + 1);
+                return true;
+            }
+            const Run& kept = runs[slots[slot] - 1];
+            if (std::string_view(text + kept.start, kept.length) == run) return false;
+        }
+    };
     std::size_t i = 0;
     const std::size_t n = b.size();
-    while (i < n && runs.size() < kMaxPrintableStrings) {
+    while (i < n && count < kMaxPrintableStrings) {
         while (i < n && !isPrintable(b[i])) ++i;
         const std::size_t start = i;
         while (i < n && isPrintable(b[i])) ++i;
-        if (i - start >= 4) {
-            const std::string_view run(reinterpret_cast<const char*>(b.data()) + start, i - start);
-            if (seen.insert(run).second) runs.push_back(run);
+        if (i - start >= 4 && isNew(std::string_view(text + start, i - start))) {
+            runs[count++] = {start, i - start};
+            chars += i - start;
         }
     }
-    runs.shrink_to_fit();
-    return runs;
+    TextList list;
+    list.reserve(count, chars);
+    for (std::size_t r = 0; r < count; ++r) list.push_back(std::string_view(text + runs[r].start, runs[r].length));
+    return list;
 }
 
 std::string headerAscii(ByteView header) {

@@ -51,6 +51,11 @@ public:
         chars_.append(text);
         ends_.push_back(chars_.size());
     }
+    // Room for `texts` texts of `chars` characters in all, taken at once.
+    void reserve(std::size_t texts, std::size_t chars) {
+        chars_.reserve(chars);
+        ends_.reserve(texts);
+    }
     // Gives back what growing left unused, once the list is complete.
     void shrink_to_fit() {
         chars_.shrink_to_fit();
