@@ -48,15 +48,22 @@ fs::path HostPackageWriter::prepare(const std::string& relativePath) const {
         const std::lock_guard lock(foldersMutex_);
         if (madeFolders_.count(folder) != 0) return target();
     }
-    fs::path made(packagePath_);
     std::error_code error;
-    if (!fs::is_directory(made, error)) throw FileSystemError(systemErrorText(error ? error.value() : ENOTDIR));
-    for (std::size_t i = 0; i + 1 < segments.size(); ++i) {
-        made /= segments[i];
-        createFolder(made);
+    if (!fs::is_directory(packagePath_, error)) {
+        throw FileSystemError(systemErrorText(error ? error.value() : ENOTDIR));
     }
-    const std::lock_guard lock(foldersMutex_);
-    madeFolders_.insert(folder);
+    // Only the levels below the deepest one already made are made now.
+    std::string made = packagePath_;
+    for (std::size_t i = 0; i + 1 < segments.size(); ++i) {
+        (made += '/') += segments[i];
+        {
+            const std::lock_guard lock(foldersMutex_);
+            if (madeFolders_.count(made) != 0) continue;
+        }
+        createFolder(made);
+        const std::lock_guard lock(foldersMutex_);
+        madeFolders_.insert(made);
+    }
     return target();
 }
 

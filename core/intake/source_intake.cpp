@@ -178,13 +178,15 @@ std::vector<HandedOverFile> gatherFolderFiles(const fs::path& folder, std::vecto
             const fs::path& path = it->path();
             const std::string name = path.filename().string();
             const std::string childRelative = joinRelative(relative, name);
+            // The entry's type as the folder listing gave it, where the file
+            // system does: one call fewer per file than asking for it again.
             std::error_code statusError;
-            const fs::file_status linkStatus = it->symlink_status(statusError);
+            const bool isLink = it->is_symlink(statusError);
             if (statusError) {
                 problems.push_back({childRelative, errorText(statusError)});
                 continue;
             }
-            if (fs::is_symlink(linkStatus)) {
+            if (isLink) {
                 // Links are followed only to files inside the chosen folder; a linked
                 // folder is never entered, which rules out loops and duplicates, and
                 // is said so, wherever it points.
@@ -203,9 +205,13 @@ std::vector<HandedOverFile> gatherFolderFiles(const fs::path& folder, std::vecto
                 }
                 continue;
             }
-            if (fs::is_directory(linkStatus)) {
+            const bool isFolder = it->is_directory(statusError);
+            const bool isFile = !statusError && !isFolder && it->is_regular_file(statusError);
+            if (statusError) {
+                problems.push_back({childRelative, errorText(statusError)});
+            } else if (isFolder) {
                 pending.emplace_back(path, childRelative);
-            } else if (fs::is_regular_file(linkStatus)) {
+            } else if (isFile) {
                 if (auto file = handOver(path, childRelative, name, problems)) add(std::move(*file));
             } else {
                 problems.push_back({childRelative, kNotRegular});
