@@ -193,7 +193,12 @@ ExportResult closePackage(ExportRequest& request, const ActionOutcome& outcome, 
     };
     std::array<std::exception_ptr, 2> reportErrors;
     std::exception_ptr manifestError;
-    forEachInParallel(3, request.workers, [&](std::size_t which) {
+    // A JSON report begun in advance is the longest of the closing files and
+    // has a thread of its own: the other files share one thread fewer, so they
+    // do not take its turn on the processors.
+    const unsigned closingWorkers =
+        jsonReport != nullptr && request.workers > 1 ? request.workers - 1 : request.workers;
+    forEachInParallel(3, closingWorkers, [&](std::size_t which) {
         if (which == 2) {
             try {
                 formatManifest();
