@@ -10,6 +10,13 @@
 
 #include "core/common/hex.h"
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define HALVORN_VECTOR_PAIR_FILTER 1
+#else
+#define HALVORN_VECTOR_PAIR_FILTER 0
+#endif
+
 namespace halvorn {
 
 namespace {
@@ -86,6 +93,19 @@ MarkerSpec specOf(std::string text) {
     return spec;
 }
 
+// A set of byte values as two 16-entry tables indexed by a byte's low four
+// bits: bit h of low[n] says whether the byte (h << 4 | n) is in the set for
+// h < 8, of high[n] for h - 8. Sixteen bytes at a time, a table lookup apiece
+// (pshufb) tells membership exactly.
+struct ByteSetTables {
+    alignas(16) std::array<std::uint8_t, 16> low{};
+    alignas(16) std::array<std::uint8_t, 16> high{};
+    void add(std::uint8_t byte) {
+        const unsigned h = byte >> 4;
+        (h < 8 ? low : high)[byte & 0x0F] |= static_cast<std::uint8_t>(1u << (h & 7));
+    }
+};
+
 // The marker list and a filter over byte pairs, so the search is one pass over
 // the bytes whatever the number of markers. The pass looks at the pairs at even
 // offsets only; every marker occurrence shows in one of them:
@@ -128,9 +148,23 @@ struct MarkerIndex {
             std::sort(bucket.begin(), bucket.end(),
                       [&](std::size_t a, std::size_t b) { return specs[a].text < specs[b].text; });
         }
+        setByteSets();
     }
 
+    // The byte sets of the vector filter (forEachPairHitVector): a pair passes
+    // it only when its first byte is in `firstBytes` and its second in
+    // `secondBytes`, or when its second byte is F0.
+    ByteSetTables firstBytes;
+    ByteSetTables secondBytes;
+
     void setWindow(std::uint16_t key) { windows[key >> 6] |= std::uint64_t{1} << (key & 63); }
+    void setByteSets() {
+        for (std::uint32_t key = 0; key < 65536; ++key) {
+            if (mayHold(key) == 0 || (key & 0xFF) == 0xF0) continue;
+            firstBytes.add(static_cast<std::uint8_t>(key >> 8));
+            secondBytes.add(static_cast<std::uint8_t>(key & 0xFF));
+        }
+    }
     // Non-zero when the pair may belong to a marker; a number, not a bool, so
     // several probes combine without branches.
     std::uint64_t mayHold(std::uint32_t key) const { return (windows[key >> 6] >> (key & 63)) & 1; }
@@ -139,6 +173,104 @@ struct MarkerIndex {
 const MarkerIndex& markerIndex() {
     static const MarkerIndex index;
     return index;
+}
+
+std::uint32_t pairAt(const std::uint8_t* data, std::size_t i) {
+    return (static_cast<std::uint32_t>(data[i]) << 8) | data[i + 1];
+}
+
+// Calls onHit(i), in ascending order, for every even i from `from` on whose
+// pair (data[i], data[i + 1]) passes the index's filter.
+template <typename OnHit>
+void forEachPairHitPortable(const MarkerIndex& index, const std::uint8_t* data, std::size_t size, std::size_t from,
+                            OnHit&& onHit) {
+    std::size_t i = from;
+    // Four independent probes per step keep the loop from waiting on each one.
+    for (; size >= 8 && i <= size - 8; i += 8) {
+        const std::uint64_t any = index.mayHold(pairAt(data, i)) | index.mayHold(pairAt(data, i + 2)) |
+                                  index.mayHold(pairAt(data, i + 4)) | index.mayHold(pairAt(data, i + 6));
+        if (__builtin_expect(any == 0, 1)) continue;
+        for (std::size_t w = i; w < i + 8; w += 2) {
+            if (index.mayHold(pairAt(data, w)) != 0) onHit(w);
+        }
+    }
+    for (; i + 1 < size; i += 2) {
+        if (index.mayHold(pairAt(data, i)) != 0) onHit(i);
+    }
+}
+
+#if HALVORN_VECTOR_PAIR_FILTER
+// 0xFF in each byte of `v` that is in the set, 0 elsewhere.
+[[gnu::target("avx2")]] inline __m256i inByteSet(__m256i v, __m256i low, __m256i high) {
+    const __m256i nibble = _mm256_set1_epi8(0x0F);
+    // Bit h & 7 of the high nibble h, in the table for its half; none in the other.
+    const __m256i lowHalf = _mm256_setr_epi8(1, 2, 4, 8, 16, 32, 64, -128, 0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 4, 8, 16, 32,
+                                             64, -128, 0, 0, 0, 0, 0, 0, 0, 0);
+    const __m256i highHalf = _mm256_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 4, 8, 16, 32, 64, -128, 0, 0, 0, 0, 0, 0,
+                                              0, 0, 1, 2, 4, 8, 16, 32, 64, -128);
+    const __m256i lo = _mm256_and_si256(v, nibble);
+    const __m256i hi = _mm256_and_si256(_mm256_srli_epi16(v, 4), nibble);
+    const __m256i bits =
+        _mm256_or_si256(_mm256_and_si256(_mm256_shuffle_epi8(low, lo), _mm256_shuffle_epi8(lowHalf, hi)),
+                        _mm256_and_si256(_mm256_shuffle_epi8(high, lo), _mm256_shuffle_epi8(highHalf, hi)));
+    return _mm256_xor_si256(_mm256_cmpeq_epi8(bits, _mm256_setzero_si256()), _mm256_set1_epi8(-1));
+}
+
+[[gnu::target("avx2")]] inline __m256i tableOf(const std::array<std::uint8_t, 16>& table) {
+    return _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(table.data())));
+}
+
+// forEachPairHitPortable, 32 bytes a step: the byte sets rule out nearly every
+// pair at once, and the pairs left get the same exact probe.
+template <typename OnHit>
+[[gnu::target("avx2")]] void forEachPairHitVector(const MarkerIndex& index, const std::uint8_t* data, std::size_t size,
+                                                  OnHit&& onHit) {
+    const __m256i firstLow = tableOf(index.firstBytes.low);
+    const __m256i firstHigh = tableOf(index.firstBytes.high);
+    const __m256i secondLow = tableOf(index.secondBytes.low);
+    const __m256i secondHigh = tableOf(index.secondBytes.high);
+    const __m256i f0 = _mm256_set1_epi8(static_cast<char>(0xF0));
+    std::size_t i = 0;
+    // Byte i + 32 is the second byte of the step's last pair.
+    for (; size >= 33 && i <= size - 33; i += 32) {
+        const __m256i firsts = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + i));
+        const __m256i seconds = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + i + 1));
+        const __m256i pass =
+            _mm256_or_si256(_mm256_and_si256(inByteSet(firsts, firstLow, firstHigh),
+                                             inByteSet(seconds, secondLow, secondHigh)),
+                            _mm256_cmpeq_epi8(seconds, f0));
+        // Pairs start at even offsets only.
+        auto lanes = static_cast<std::uint32_t>(_mm256_movemask_epi8(pass)) & 0x55555555u;
+        while (lanes != 0) {
+            const std::size_t at = i + static_cast<std::size_t>(__builtin_ctz(lanes));
+            lanes &= lanes - 1;
+            if (index.mayHold(pairAt(data, at)) != 0) onHit(at);
+        }
+    }
+    forEachPairHitPortable(index, data, size, i, onHit);
+}
+
+bool hasVectorPairFilter() {
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+#else
+bool hasVectorPairFilter() {
+    return false;
+}
+#endif
+
+template <typename OnHit>
+void forEachPairHit(const MarkerIndex& index, const std::uint8_t* data, std::size_t size, bool vector,
+                    OnHit&& onHit) {
+#if HALVORN_VECTOR_PAIR_FILTER
+    if (vector) {
+        forEachPairHitVector(index, data, size, onHit);
+        return;
+    }
+#endif
+    (void)vector;
+    forEachPairHitPortable(index, data, size, 0, onHit);
 }
 
 struct FoundMarker {
@@ -249,6 +381,17 @@ std::string headerAscii(ByteView header) {
 
 }  // namespace
 
+namespace detail {
+
+std::vector<std::size_t> markerPairHits(ByteView bytes, bool vector) {
+    std::vector<std::size_t> hits;
+    forEachPairHit(markerIndex(), bytes.data(), bytes.size(), vector && hasVectorPairFilter(),
+                   [&](std::size_t at) { hits.push_back(at); });
+    return hits;
+}
+
+}  // namespace detail
+
 ContainerAnalysis analyzeAllDataContainer(std::string_view sourceFileName, ByteView bytes) {
     const MarkerIndex& index = markerIndex();
     const std::size_t size = bytes.size();
@@ -289,20 +432,7 @@ ContainerAnalysis analyzeAllDataContainer(std::string_view sourceFileName, ByteV
         for (std::size_t at = std::max(checked, i == 0 ? 0 : i - 1); at <= last; ++at) checkAt(at);
         checked = last + 1;
     };
-    auto pairAt = [&](std::size_t i) { return (static_cast<std::uint32_t>(data[i]) << 8) | data[i + 1]; };
-    std::size_t i = 0;
-    // Four independent probes per step keep the loop from waiting on each one.
-    for (; size >= 8 && i <= size - 8; i += 8) {
-        const std::uint64_t any = index.mayHold(pairAt(i)) | index.mayHold(pairAt(i + 2)) |
-                                  index.mayHold(pairAt(i + 4)) | index.mayHold(pairAt(i + 6));
-        if (__builtin_expect(any == 0, 1)) continue;
-        for (std::size_t w = i; w < i + 8; w += 2) {
-            if (index.mayHold(pairAt(w)) != 0) onWindowHit(w);
-        }
-    }
-    for (; i + 1 < size; i += 2) {
-        if (index.mayHold(pairAt(i)) != 0) onWindowHit(i);
-    }
+    forEachPairHit(index, data, size, hasVectorPairFilter(), onWindowHit);
     static const SharedText sysexMarker("F0 43");
     static const SharedText binary("binary");
     static const SharedText ascii("ascii");

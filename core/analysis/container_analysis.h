@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <string_view>
+#include <vector>
 
 #include "core/analysis/container_records.h"
 #include "core/common/bytes.h"
@@ -16,6 +17,13 @@ namespace halvorn {
 // Time and memory are linear in the input (one pass per marker family; every
 // marker found is listed, at most one per byte).
 ContainerAnalysis analyzeAllDataContainer(std::string_view sourceFileName, ByteView bytes);
+
+namespace detail {
+// The even offsets whose byte pair the marker search looks at closely, in
+// ascending order: by the vector filter when `vector` is set and the processor
+// has one, else by the portable loop. The two must agree on any bytes.
+std::vector<std::size_t> markerPairHits(ByteView bytes, bool vector);
+}  // namespace detail
 
 // The most of one file the intake holds and analyses: All Data containers fill
 // at most a floppy disk, so a larger file is analysed in its first

@@ -312,5 +312,36 @@ TEST(ContainerAnalysis, NamesTypesAndPrintableStrings) {
     EXPECT_EQ(a.printableStrings.back(), "s1297");
 }
 
+// The vector filter must pass exactly the pairs the portable loop passes:
+// every byte pair once at an even offset (and, shifted by one, at odd ones),
+// then text full of marker pieces and F0 bytes, at every length and alignment
+// around the filter's 32-byte steps.
+TEST(ContainerAnalysis, VectorPairFilterAgreesWithThePortableLoop) {
+    Bytes everyPair;
+    for (int first = 0; first < 256; ++first) {
+        for (int second = 0; second < 256; ++second) {
+            everyPair.push_back(static_cast<std::uint8_t>(first));
+            everyPair.push_back(static_cast<std::uint8_t>(second));
+        }
+    }
+    const auto portable = detail::markerPairHits(everyPair, false);
+    EXPECT_EQ(detail::markerPairHits(everyPair, true), portable);
+    EXPECT_GT(portable.size(), 256u);  // (x, F0) for every x, and the markers' own pairs
+    const ByteView shifted = ByteView(everyPair).subspan(1);
+    EXPECT_EQ(detail::markerPairHits(shifted, true), detail::markerPairHits(shifted, false));
+
+    const std::string pieces = "MThdMTrkSY80 ALLSEQALLKSEQNSEQESEQSONGTEMPOVOICEPERFORMSYSTEMSETUPDRUMPATTERN";
+    std::mt19937 random(77);
+    for (std::size_t size = 0; size <= 200; ++size) {
+        Bytes text(size);
+        for (auto& byte : text) {
+            const unsigned pick = random() % 8;
+            byte = pick == 0 ? 0xF0 : pick == 1 ? 0x43 : pick < 6 ? static_cast<std::uint8_t>(pieces[random() % pieces.size()])
+                                                                  : static_cast<std::uint8_t>(random());
+        }
+        EXPECT_EQ(detail::markerPairHits(text, true), detail::markerPairHits(text, false)) << size;
+    }
+}
+
 }  // namespace
 }  // namespace halvorn
