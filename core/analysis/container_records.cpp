@@ -1,6 +1,7 @@
 #include "core/analysis/container_records.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 
 namespace halvorn {
@@ -35,10 +36,19 @@ void appendProposedName(std::string& out, std::string_view base, std::string_vie
     const std::size_t typeAt = out.size();
     out += type;
     std::replace(out.begin() + static_cast<std::ptrdiff_t>(typeAt), out.end(), '-', '_');
-    char digits[32];
-    std::snprintf(digits, sizeof digits, "%08lld", static_cast<long long>(offset));
     out += "_offset_";
-    out += digits;
+    // At least eight digits, zeros in front; a report names hundreds of
+    // thousands of blocks, so not through printf.
+    char digits[32];
+    if (offset >= 0) {
+        const char* end = std::to_chars(digits, digits + sizeof digits, offset).ptr;
+        const auto count = static_cast<std::size_t>(end - digits);
+        if (count < 8) out.append(8 - count, '0');
+        out.append(digits, count);
+    } else {
+        std::snprintf(digits, sizeof digits, "%08lld", static_cast<long long>(offset));
+        out += digits;
+    }
     out += type == "embedded-standard-midi" ? ".mid" : type == "yamaha-sysex" ? ".syx" : ".raw";
 }
 
