@@ -41,11 +41,13 @@ bool isPlainText(std::string_view text) {
     return true;
 }
 
+// A line break and its indent, for every depth a report reaches.
+constexpr std::string_view kBreak = "\n                                                                ";
+
 }  // namespace
 
 void JsonTextWriter::newLine(int depth) {
-    // A line break and its indent in one append, for every depth a report reaches.
-    static constexpr std::string_view kBreak = "\n                                                                ";
+    // The break and the indent in one append.
     const std::size_t indent = static_cast<std::size_t>(depth) * 2;
     if (indent < kBreak.size()) {
         out_.append(kBreak.data(), indent + 1);
@@ -94,11 +96,28 @@ void JsonTextWriter::endArray() {
 }
 
 void JsonTextWriter::key(std::string_view name) {
-    out_ += counts_.back()++ == 0 ? "" : ",";
+    const bool first = counts_.back()++ == 0;
+    afterKey_ = true;
+    // The comma, the line break, the indent and the quoted key in one append:
+    // a report writes a key for every field of hundreds of thousands of records.
+    const std::size_t indent = static_cast<std::size_t>(depth_) * 2;
+    char line[160];
+    if (indent < kBreak.size() && indent + name.size() + 6 <= sizeof line && isPlainText(name)) {
+        std::size_t n = 0;
+        if (!first) line[n++] = ',';
+        std::memcpy(line + n, kBreak.data(), indent + 1);
+        n += indent + 1;
+        line[n++] = '"';
+        std::memcpy(line + n, name.data(), name.size());
+        n += name.size();
+        std::memcpy(line + n, "\": ", 3);
+        out_.append(line, n + 3);
+        return;
+    }
+    if (!first) out_ += ',';
     newLine(depth_);
     writeString(name);
     out_ += ": ";
-    afterKey_ = true;
 }
 
 void JsonTextWriter::value(std::string_view text) {
