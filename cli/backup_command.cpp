@@ -59,7 +59,10 @@ int runBackup(const std::vector<std::string>& args) {
         },
         [&](const std::vector<std::string>& paths) {
             if (everyFileLandsOnItsOwnName(paths)) package->writer.nameStagedCopiesEarly();
-        });
+        },
+        // The copies are all written: they go to the disk while the records
+        // are gathered and the names, the renames and the reports worked out.
+        [&] { writeBack->flushNow(); });
     if (!loaded) {
         writeBack.reset();
         const std::string packagePath = package->info.package_path;
@@ -67,10 +70,6 @@ int runBackup(const std::vector<std::string>& args) {
         host::removeUnusedPackage(packagePath);
         return kExitUsage;
     }
-    // The copies are all written: they go to the disk while the names, the
-    // renames and the reports are worked out.
-    writeBack->flushNow();
-
     host::ExportPackageArgs exportArgs;
     exportArgs.action = kActionBackup;
     exportArgs.parentDestination = *out;

@@ -113,7 +113,8 @@ std::optional<std::string> sourceArgument(const std::string& command, const std:
 }
 
 std::optional<LoadedSource> loadSource(const std::string& source, bool recursive, bool inside, ContentTapFactory tap,
-                                       std::function<void(const std::vector<std::string>&)> walked) {
+                                       std::function<void(const std::vector<std::string>&)> walked,
+                                       std::function<void()> scanned) {
     ReadSourceResult result;
     std::optional<SourceEntry> containingImage;
     std::optional<FatVolume> volume;
@@ -122,6 +123,7 @@ std::optional<LoadedSource> loadSource(const std::string& source, bool recursive
     options.progress = progressBar();
     options.tap = std::move(tap);
     options.walked = std::move(walked);
+    options.scanned = std::move(scanned);
     bool image = false;
     try {
         if (source == kMockSourceArgument) {

@@ -71,9 +71,11 @@ std::string escapedPath(const std::string& path);
 // an image without one is read whole as usual, after a line on stderr saying
 // why. `inside` with a folder or the mock disk is a usage error. `tap` sees the
 // bytes of each file read from disk one by one (ReadOptions::tap), `walked` a
-// folder's paths once its walk is done (ReadOptions::walked).
+// folder's paths once its walk is done (ReadOptions::walked), `scanned` the
+// end of the scan (ReadOptions::scanned).
 std::optional<LoadedSource> loadSource(const std::string& source, bool recursive = true, bool inside = false,
                                        ContentTapFactory tap = {},
-                                       std::function<void(const std::vector<std::string>&)> walked = {});
+                                       std::function<void(const std::vector<std::string>&)> walked = {},
+                                       std::function<void()> scanned = {});
 
 }  // namespace halvorn::cli

@@ -380,6 +380,7 @@ ReadSourceResult walkAndScan(const fs::path& folder, const ReadOptions& options,
         order = pathOrderOf(kept.size(), [&](std::size_t i) -> const HandedOverFile& { return kept[i]; });
         if (options.walked) options.walked(order.paths);
     }
+    if (options.scanned) options.scanned();
     return collectScanned(order, [&](std::size_t i) -> const HandedOverFile& { return kept[i]; }, outcomes);
 }
 
@@ -392,6 +393,7 @@ ReadSourceResult readSourceFiles(const std::vector<HandedOverFile>& handedOver, 
     }
     std::vector<ScanOutcome> outcomes(kept.size());
     scanEachInParallel(kept.size(), options, [&](std::size_t i) { scanHandedOver(*kept[i], options, outcomes[i]); });
+    if (options.scanned) options.scanned();
     const auto fileAt = [&](std::size_t i) -> const HandedOverFile& { return *kept[i]; };
     return collectScanned(pathOrderOf(kept.size(), fileAt), fileAt, outcomes);
 }

@@ -47,6 +47,9 @@ struct ReadOptions {
     // A folder's read only: called once the walk has found every file to
     // scan, with their paths, while the scan goes on.
     std::function<void(const std::vector<std::string>& paths)> walked;
+    // Called once the last file is scanned, before the records are gathered
+    // (a back-up starts its copies' disk write here).
+    std::function<void()> scanned;
 };
 
 // Runs scanOne(0 … count-1) on options.workers threads, each index once, and

@@ -37,12 +37,18 @@ TEST(SourceIntake, FolderSkipsJunkAndReservedFoldersAndSortsByLocale) {
     temp.write("Disk/C.MID", "MThd");
     temp.write("Disk/SUB/B.T01", "");
 
-    // The walk hands over the paths of the files it keeps, once, before the records come.
+    // The walk hands over the paths of the files it keeps, once, before the
+    // records come; the end of the scan is told once, after the last file.
     std::vector<std::vector<std::string>> walked;
+    std::size_t progressed = 0;
+    std::vector<std::size_t> progressedWhenScanned;
     ReadOptions options;
     options.walked = [&](const std::vector<std::string>& paths) { walked.push_back(paths); };
+    options.progress = [&](std::size_t done, std::size_t) { progressed = done; };
+    options.scanned = [&] { progressedWhenScanned.push_back(progressed); };
     const ReadSourceResult all = readFolderSource(temp.path() / "Disk", options);
     EXPECT_TRUE(all.unreadable.empty());
+    EXPECT_EQ(progressedWhenScanned, std::vector<std::size_t>{all.files.size()});
     ASSERT_EQ(walked.size(), 1u);
     std::sort(walked[0].begin(), walked[0].end());
     std::vector<std::string> scanned = pathsOf(all.files);
