@@ -15,14 +15,6 @@ namespace halvorn {
 
 namespace {
 
-// Cheap copies: a record's container analysis is shared, not copied.
-std::vector<ScannedFile> scannedFilesOf(const std::vector<SourceEntry>& entries) {
-    std::vector<ScannedFile> files;
-    files.reserve(entries.size());
-    for (const auto& entry : entries) files.push_back(entry.scanned);
-    return files;
-}
-
 std::vector<ExportFileRecord> sysexRecords(const std::vector<SysexFileEntry>& entries) {
     std::vector<ExportFileRecord> records;
     for (const auto& e : entries) records.push_back({e.source, e.sysex, e.blockType, e.confidence, e.warnings});
@@ -142,7 +134,7 @@ ExportResult closePackage(ExportRequest& request, const ActionOutcome& outcome, 
     figures.unsupportedVoiceSound = outcome.unsupportedVoiceSound;
     figures.exported = outcome.sysexExported;
     figures.files = outcome.sysexFiles;
-    const SysexExportSummary sysex = summarizeSysexExport(scannedFilesOf(request.sourceFiles), figures);
+    const SysexExportSummary sysex = summarizeSysexExport(request.sourceFiles, figures);
     const FullExportSummary full = fullExportOf(request, outcome);
     const std::string backupStatus = fileBackupStatus(outcome.copiedFiles, outcome.failedFiles);
 

@@ -68,15 +68,22 @@ std::vector<VoiceSoundCandidate> listVoiceSoundCandidates(const std::vector<Scan
     return candidates;
 }
 
+namespace {
+
+std::int64_t voiceSoundCandidatesOf(const ScannedFile& file) {
+    std::int64_t count = isVoiceBank(file) ? 1 : 0;
+    if (file.containerAnalysis) {
+        count += std::count_if(file.containerAnalysis->blocks.begin(), file.containerAnalysis->blocks.end(),
+                               isVoiceSoundBlock);
+    }
+    return count;
+}
+
+}  // namespace
+
 std::int64_t countVoiceSoundCandidates(const std::vector<ScannedFile>& files) {
     std::int64_t count = 0;
-    for (const auto& file : files) {
-        if (isVoiceBank(file)) ++count;
-        if (file.containerAnalysis) {
-            count += std::count_if(file.containerAnalysis->blocks.begin(), file.containerAnalysis->blocks.end(),
-                                   isVoiceSoundBlock);
-        }
-    }
+    for (const auto& file : files) count += voiceSoundCandidatesOf(file);
     return count;
 }
 
@@ -123,11 +130,10 @@ SysexExportSummary summarizeSysexExport(const std::vector<ScannedFile>& files, s
     return summarizeSysexExport(files, figures);
 }
 
-SysexExportSummary summarizeSysexExport(const std::vector<ScannedFile>& files, const SysexExportFigures& figures) {
-    std::int64_t ready = 0;
-    for (const auto& file : files) ready += readySysexCount(file);
-    const auto candidates = countVoiceSoundCandidates(files);
+namespace {
 
+SysexExportSummary summarizeSysexFigures(std::int64_t ready, std::int64_t candidates,
+                                         const SysexExportFigures& figures) {
     const std::int64_t exported = figures.exported.value_or(0);
     const std::int64_t embedded = figures.embeddedSysExExported.value_or(std::min(exported, ready));
     const std::int64_t converted = figures.voiceSoundConverted.value_or(std::max<std::int64_t>(exported - embedded, 0));
@@ -166,6 +172,24 @@ SysexExportSummary summarizeSysexExport(const std::vector<ScannedFile>& files, c
     r.message = s.message;
     if (figures.files) r.files = *figures.files;
     return s;
+}
+
+}  // namespace
+
+SysexExportSummary summarizeSysexExport(const std::vector<ScannedFile>& files, const SysexExportFigures& figures) {
+    std::int64_t ready = 0;
+    for (const auto& file : files) ready += readySysexCount(file);
+    return summarizeSysexFigures(ready, countVoiceSoundCandidates(files), figures);
+}
+
+SysexExportSummary summarizeSysexExport(const std::vector<SourceEntry>& sources, const SysexExportFigures& figures) {
+    std::int64_t ready = 0;
+    std::int64_t candidates = 0;
+    for (const auto& source : sources) {
+        ready += readySysexCount(source.scanned);
+        candidates += voiceSoundCandidatesOf(source.scanned);
+    }
+    return summarizeSysexFigures(ready, candidates, figures);
 }
 
 ExportCounts emptyExportCounts() {

@@ -34,6 +34,8 @@ FileSummary summarizeFiles(const std::vector<ScannedFile>& files);
 SysexExportSummary summarizeSysexExport(const std::vector<ScannedFile>& files);
 SysexExportSummary summarizeSysexExport(const std::vector<ScannedFile>& files, std::int64_t exported);
 SysexExportSummary summarizeSysexExport(const std::vector<ScannedFile>& files, const SysexExportFigures& figures);
+// The same for the files of a package's sources, read where they are.
+SysexExportSummary summarizeSysexExport(const std::vector<SourceEntry>& sources, const SysexExportFigures& figures);
 
 ExportCounts emptyExportCounts();
 
