@@ -124,14 +124,11 @@ void writeJson(JsonTextWriter& out, const ContainerAnalysis& value) {
     out.key("markers");
     out.beginArray();
     for (const auto& m : value.markers) {
-        out.beginObject();
-        out.key("marker");
-        out.value(m.marker.str());
-        out.key("offset");
-        out.value(m.offset);
-        out.key("kind");
-        out.value(m.kind.str());
-        out.endObject();
+        JsonTextWriter::FlatObject marker(out);
+        marker.member("marker", m.marker);
+        marker.member("offset", m.offset);
+        marker.member("kind", m.kind);
+        marker.end();
     }
     out.endArray();
     out.key("blocks");
@@ -139,26 +136,18 @@ void writeJson(JsonTextWriter& out, const ContainerAnalysis& value) {
     const std::string base = proposedBase(value.sourceFileName);
     std::string name;  // one buffer for every block's name
     for (const auto& b : value.blocks) {
-        out.beginObject();
-        out.key("type");
-        out.value(b.type.str());
-        out.key("offset");
-        out.value(b.offset);
-        out.key("length");
-        out.value(b.length);
-        out.key("confidence");
-        out.value(b.confidence);
-        out.key("marker");
-        out.value(b.marker.str());
-        out.key("rawPreview");
-        out.value(b.rawPreview);
-        out.key("extractedFileName");
+        JsonTextWriter::FlatObject block(out);
+        block.member("type", b.type);
+        block.member("offset", b.offset);
+        block.member("length", b.length);
+        block.member("confidence", b.confidence);
+        block.member("marker", b.marker);
+        block.member("rawPreview", b.rawPreview);
         name.clear();
         appendProposedName(name, base, b.type.str(), b.offset);
-        out.value(name);
-        out.key("status");
-        out.value(b.status.str());
-        out.endObject();
+        block.member("extractedFileName", name);
+        block.member("status", b.status);
+        block.end();
     }
     out.endArray();
     out.key("warnings");

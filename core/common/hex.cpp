@@ -1,20 +1,37 @@
 #include "core/common/hex.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace halvorn {
 
+namespace {
+
+// Each byte's two digits and the blank after them.
+constexpr std::array<std::array<char, 4>, 256> kHexWithBlank = [] {
+    constexpr char kDigits[] = "0123456789ABCDEF";
+    std::array<std::array<char, 4>, 256> table{};
+    for (std::size_t b = 0; b < 256; ++b) table[b] = {kDigits[b >> 4], kDigits[b & 0x0F], ' ', ' '};
+    return table;
+}();
+
+}  // namespace
+
+char* writeHexBytes(char* out, ByteView bytes, std::size_t count) {
+    const std::size_t n = std::min(count, bytes.size());
+    if (n == 0) return out;
+    // Four bytes a step, the fourth overwritten by the next step.
+    for (std::size_t i = 0; i + 1 < n; ++i, out += 3) std::memcpy(out, kHexWithBlank[bytes[i]].data(), 4);
+    std::memcpy(out, kHexWithBlank[bytes[n - 1]].data(), 2);
+    return out + 2;
+}
+
 void appendHexBytes(std::string& out, ByteView bytes, std::size_t count) {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
     const std::size_t n = std::min(count, bytes.size());
     if (n == 0) return;
     const std::size_t start = out.size();
-    out.resize(start + n * 3 - 1, ' ');
-    char* at = out.data() + start;
-    for (std::size_t i = 0; i < n; ++i, at += 3) {
-        at[0] = kDigits[bytes[i] >> 4];
-        at[1] = kDigits[bytes[i] & 0x0F];
-    }
+    out.resize(start + n * 3 - 1);
+    writeHexBytes(out.data() + start, bytes, n);
 }
 
 std::string formatHexBytes(ByteView bytes, std::size_t count) {

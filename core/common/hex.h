@@ -18,6 +18,9 @@ namespace halvorn {
 std::string formatHexBytes(ByteView bytes, std::size_t count);
 // The same text, appended to `out`.
 void appendHexBytes(std::string& out, ByteView bytes, std::size_t count);
+// The same text written at `out`, which has room for it (3 × count - 1 bytes
+// at most); returns the end of the text.
+char* writeHexBytes(char* out, ByteView bytes, std::size_t count);
 
 // Up to 64 bytes shown in that form, kept as the bytes: a third of the size of
 // the text, which matters when a disk holds hundreds of thousands of them.

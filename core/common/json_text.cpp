@@ -21,30 +21,37 @@ bool isPlainByte(unsigned char byte) {
     return byte >= 0x20 && byte < 0x7F && byte != '"' && byte != '\\';
 }
 
-// Printable ASCII without a quote or a backslash is written as it is; anything
-// else (escapes, UTF-8, bytes that are not UTF-8) takes the library's path.
+// Whether none of eight bytes needs an escape or lies outside ASCII.
+bool isPlainWord(std::uint64_t v) {
+    const std::uint64_t below20 = (v - 0x20 * kEachByte) & ~v & kHighBits;  // exact for bytes below 0x80
+    const std::uint64_t special = (v & kHighBits) | below20 | anyZeroByte(v ^ (0x7F * kEachByte)) |
+                                  anyZeroByte(v ^ ('"' * kEachByte)) | anyZeroByte(v ^ ('\\' * kEachByte));
+    return special == 0;
+}
+
+}  // namespace
+
 // Eight bytes at a time: a report writes millions of short strings.
-bool isPlainText(std::string_view text) {
+bool isPlainJsonText(std::string_view text) {
     const char* at = text.data();
     std::size_t left = text.size();
     for (; left >= 8; at += 8, left -= 8) {
         std::uint64_t v;
         std::memcpy(&v, at, sizeof v);
-        const std::uint64_t below20 = (v - 0x20 * kEachByte) & ~v & kHighBits;  // exact for bytes below 0x80
-        const std::uint64_t special = (v & kHighBits) | below20 | anyZeroByte(v ^ (0x7F * kEachByte)) |
-                                      anyZeroByte(v ^ ('"' * kEachByte)) | anyZeroByte(v ^ ('\\' * kEachByte));
-        if (special != 0) return false;
+        if (!isPlainWord(v)) return false;
+    }
+    if (left == 0) return true;
+    if (text.size() >= 8) {
+        // The last eight bytes, some of them checked already.
+        std::uint64_t v;
+        std::memcpy(&v, text.data() + text.size() - 8, sizeof v);
+        return isPlainWord(v);
     }
     for (; left > 0; ++at, --left) {
         if (!isPlainByte(static_cast<unsigned char>(*at))) return false;
     }
     return true;
 }
-
-// A line break and its indent, for every depth a report reaches.
-constexpr std::string_view kBreak = "\n                                                                ";
-
-}  // namespace
 
 void JsonTextWriter::newLine(int depth) {
     // The break and the indent in one append.
@@ -95,14 +102,15 @@ void JsonTextWriter::endArray() {
     out_ += ']';
 }
 
-void JsonTextWriter::key(std::string_view name) {
+void JsonTextWriter::key(JsonKey key) {
+    const std::string_view name = key.text();
     const bool first = counts_.back()++ == 0;
     afterKey_ = true;
     // The comma, the line break, the indent and the quoted key in one append:
     // a report writes a key for every field of hundreds of thousands of records.
     const std::size_t indent = static_cast<std::size_t>(depth_) * 2;
     char line[160];
-    if (indent < kBreak.size() && indent + name.size() + 6 <= sizeof line && isPlainText(name)) {
+    if (indent < kBreak.size() && indent + name.size() + 6 <= sizeof line) {
         std::size_t n = 0;
         if (!first) line[n++] = ',';
         std::memcpy(line + n, kBreak.data(), indent + 1);
@@ -114,6 +122,10 @@ void JsonTextWriter::key(std::string_view name) {
         out_.append(line, n + 3);
         return;
     }
+    writeKey(name, first);
+}
+
+void JsonTextWriter::writeKey(std::string_view name, bool first) {
     if (!first) out_ += ',';
     newLine(depth_);
     writeString(name);
@@ -126,7 +138,7 @@ void JsonTextWriter::value(std::string_view text) {
 }
 
 void JsonTextWriter::writeString(std::string_view text) {
-    if (isPlainText(text)) {
+    if (isPlainJsonText(text)) {
         out_ += '"';
         out_ += text;
         out_ += '"';
@@ -142,14 +154,32 @@ void JsonTextWriter::value(std::int64_t number) {
     out_.append(digits, end);
 }
 
+const std::string& JsonTextWriter::doubleText(double number) {
+    // Compared bit for bit: 0.0 and -0.0 are equal as numbers but not as text.
+    std::uint64_t bits;
+    std::memcpy(&bits, &number, sizeof bits);
+    for (std::size_t i = 0; i < kDoublesKept; ++i) {
+        if (!doubleTexts_[i].empty() && doubleBits_[i] == bits) return doubleTexts_[i];
+    }
+    const std::size_t slot = nextDouble_;
+    nextDouble_ = (nextDouble_ + 1) % kDoublesKept;
+    doubleBits_[slot] = bits;
+    doubleTexts_[slot] = dumpJsonCompact(Json(number));
+    return doubleTexts_[slot];
+}
+
+bool JsonTextWriter::isPlainVocabulary(const std::string& stored) {
+    const std::string*& slot = plainVocabulary_[(reinterpret_cast<std::uintptr_t>(&stored) / alignof(std::string)) %
+                                                kPlainSlots];
+    if (slot == &stored) return true;
+    if (!isPlainJsonText(stored)) return false;
+    slot = &stored;
+    return true;
+}
+
 void JsonTextWriter::value(double number) {
     beforeValue();
-    // Compared bit for bit: 0.0 and -0.0 are equal as numbers but not as text.
-    if (lastDoubleText_.empty() || std::memcmp(&number, &lastDouble_, sizeof number) != 0) {
-        lastDouble_ = number;
-        lastDoubleText_ = dumpJsonCompact(Json(number));
-    }
-    out_ += lastDoubleText_;
+    out_ += doubleText(number);
 }
 
 void JsonTextWriter::value(const HexPreview& preview) {
@@ -190,6 +220,50 @@ void JsonTextWriter::value(const TextList& texts) {
     beginArray();
     for (const std::string_view text : texts) value(text);
     endArray();
+}
+
+JsonTextWriter::FlatObject::FlatObject(JsonTextWriter& writer) : writer_(writer) {
+    // As beforeValue and beginObject would write it.
+    if (writer_.afterKey_) {
+        writer_.afterKey_ = false;
+    } else if (!writer_.counts_.empty()) {
+        if (writer_.counts_.back()++ != 0) put(',');
+        putBreak(writer_.depth_);
+    }
+    put('{');
+    writer_.counts_.push_back(0);
+    ++writer_.depth_;
+}
+
+void JsonTextWriter::FlatObject::putBreak(int depth) {
+    const auto indent = static_cast<std::size_t>(depth) * 2;
+    if (indent < kBreak.size()) {
+        if (left() < indent + 1) flush();
+        put(kBreak.data(), indent + 1);
+        return;
+    }
+    flush();
+    writer_.newLine(depth);
+}
+
+void JsonTextWriter::FlatObject::member(JsonKey name, double number) {
+    memberKey(name);
+    const std::string& text = writer_.doubleText(number);
+    if (left() < text.size()) flush();
+    if (text.size() <= left()) {
+        put(text.data(), text.size());
+    } else {
+        writer_.out_ += text;
+    }
+}
+
+void JsonTextWriter::FlatObject::end() {
+    --writer_.depth_;
+    if (writer_.counts_.back() > 0) putBreak(writer_.depth_);
+    writer_.counts_.pop_back();
+    if (left() == 0) flush();
+    put('}');
+    flush();
 }
 
 }  // namespace halvorn

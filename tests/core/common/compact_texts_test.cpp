@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "core/common/hex.h"
 #include "core/common/shared_text.h"
 #include "core/common/text_list.h"
@@ -21,6 +23,24 @@ TEST(HexPreview, KeepsBytesAndReadsOnlyItsOwnForm) {
          std::vector<std::string>{"F", "F0 ", "f0 43", "F043", "F0-43", "G0", " F0", "F0  43", longest + " 5A"}) {
         EXPECT_FALSE(HexPreview::fromText(bad)) << bad;
     }
+}
+
+TEST(HexPreview, EveryByteValueAndNothingPastTheText) {
+    Bytes all(256);
+    std::string expected;
+    for (std::size_t b = 0; b < all.size(); ++b) {
+        all[b] = static_cast<std::uint8_t>(b);
+        char digits[4];
+        std::snprintf(digits, sizeof digits, "%02X", static_cast<unsigned>(b));
+        expected += (b == 0 ? "" : " ") + std::string(digits);
+    }
+    EXPECT_EQ(formatHexBytes(all, all.size()), expected);
+    EXPECT_EQ(formatHexBytes(all, 1), "00");
+    EXPECT_EQ(formatHexBytes(all, 0), "");
+    std::string buffer(9, '#');
+    char* end = writeHexBytes(buffer.data(), ByteView(all).subspan(0xFD), 3);
+    EXPECT_EQ(std::string(buffer.data(), end), "FD FE FF");
+    EXPECT_EQ(buffer.substr(8), "#");
 }
 
 TEST(SharedText, EqualTextsAreStoredOnce) {

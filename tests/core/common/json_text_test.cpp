@@ -39,6 +39,21 @@ std::vector<ScannedFile> oddRecords() {
     }
     odd.containerAnalysis = analysis;
     files.push_back(odd);
+    // Block members that do not fit the one-piece buffer or need escapes: a
+    // name of thousands of bytes, vocabulary texts with quotes and control
+    // bytes, a full preview, more distinct confidences than are kept.
+    ContainerAnalysis wide;
+    wide.sourceFileName = std::string(3000, 'n') + ".ALL";
+    Bytes full(HexPreview::kCapacity);
+    for (std::size_t i = 0; i < full.size(); ++i) full[i] = static_cast<std::uint8_t>(0xFF - i * 3);
+    for (int i = 0; i < 7; ++i) {
+        wide.markers.push_back({i % 2 ? "F0 43" : "\"SY\"\x01", i, "binary"});
+        wide.blocks.push_back({i % 2 ? "yamaha-sysex" : "odd \"type\"", i * 1000, i, 0.125 * i,
+                               i % 3 ? "F0 43" : "\x7f", HexPreview(full), i % 2 ? "ready" : "\tstatus"});
+    }
+    ScannedFile wideFile = files.front();
+    wideFile.containerAnalysis = wide;
+    files.push_back(wideFile);
     ScannedFile empty;
     empty.containerAnalysis = ContainerAnalysis{};
     files.push_back(empty);
@@ -67,11 +82,15 @@ TEST(JsonTextWriter, EscapesFoundAnywhereInAStringAndDeepIndents) {
             ASSERT_EQ(streamed(file), dumpJson(toJson(file))) << static_cast<int>(special) << " at " << at;
         }
     }
-    std::string deeper = dumpJson(toJson(file));
-    for (std::size_t at = deeper.find('\n'); at != std::string::npos; at = deeper.find('\n', at + 1)) {
-        deeper.insert(at + 1, std::string(80, ' '));
-    }
-    EXPECT_EQ(streamed(file, 40), deeper);
+    const auto deeper = [](const ScannedFile& record) {
+        std::string text = dumpJson(toJson(record));
+        for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 1)) {
+            text.insert(at + 1, std::string(80, ' '));
+        }
+        return text;
+    };
+    EXPECT_EQ(streamed(file, 40), deeper(file));
+    for (const ScannedFile& record : oddRecords()) EXPECT_EQ(streamed(record, 40), deeper(record)) << record.name;
 }
 
 // Placed two levels down, every line after the first carries the deeper
