@@ -276,9 +276,10 @@ PathOrder pathOrderOf(std::size_t count, const FileAt& fileAt) {
 }
 
 // The records in path order; the files that could not be read apart.
-// `fileAt(i)` is the file whose scan is outcomes[i].
-template <typename FileAt, typename Outcomes>
-ReadSourceResult collectScanned(const PathOrder& paths, const FileAt& fileAt, Outcomes& outcomes) {
+// `pathAt(i)` gives the absolute path of the file whose scan is outcomes[i],
+// asked for once per file.
+template <typename PathAt, typename Outcomes>
+ReadSourceResult collectScanned(const PathOrder& paths, const PathAt& pathAt, Outcomes& outcomes) {
     const std::size_t count = paths.paths.size();
     ReadSourceResult result;
     result.files.reserve(count);
@@ -288,7 +289,7 @@ ReadSourceResult collectScanned(const PathOrder& paths, const FileAt& fileAt, Ou
         if (outcome.scanned) {
             SourceEntry& entry = result.entries.emplace_back();
             entry.scanned = *outcome.scanned;
-            entry.file = fileAt(i).file;
+            entry.file = pathAt(i);
             result.files.push_back(std::move(*outcome.scanned));
         } else {
             result.unreadable.push_back({paths.paths[i], std::move(outcome.failure)});
@@ -381,7 +382,8 @@ ReadSourceResult walkAndScan(const fs::path& folder, const ReadOptions& options,
         if (options.walked) options.walked(order.paths);
     }
     if (options.scanned) options.scanned();
-    return collectScanned(order, [&](std::size_t i) -> const HandedOverFile& { return kept[i]; }, outcomes);
+    // The walk's list goes with this call: each path moves to its record.
+    return collectScanned(order, [&](std::size_t i) { return std::move(kept[i].file); }, outcomes);
 }
 
 }  // namespace
@@ -395,7 +397,7 @@ ReadSourceResult readSourceFiles(const std::vector<HandedOverFile>& handedOver, 
     scanEachInParallel(kept.size(), options, [&](std::size_t i) { scanHandedOver(*kept[i], options, outcomes[i]); });
     if (options.scanned) options.scanned();
     const auto fileAt = [&](std::size_t i) -> const HandedOverFile& { return *kept[i]; };
-    return collectScanned(pathOrderOf(kept.size(), fileAt), fileAt, outcomes);
+    return collectScanned(pathOrderOf(kept.size(), fileAt), [&](std::size_t i) { return kept[i]->file; }, outcomes);
 }
 
 ReadSourceResult readFolderSource(const fs::path& folder, const ReadOptions& options) {
