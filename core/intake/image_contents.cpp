@@ -136,6 +136,7 @@ ImageContentsResult readImageContentsSource(const fs::path& image, const ReadOpt
         scanned[i] = scanner.finish();
         scanned[i].damage = file.damage;
     });
+    if (options.scanned) options.scanned();
 
     std::vector<std::string> paths;
     paths.reserve(kept.size());
