@@ -1,6 +1,7 @@
 #include "core/package/manifest.h"
 
 #include "core/analysis/item_tree.h"
+#include "core/common/json_text.h"
 #include "core/intake/detection.h"
 #include "core/package/export_records.h"
 #include "core/package/report_model.h"
@@ -52,7 +53,42 @@ PackageManifest buildPackageManifest(const std::vector<SourceEntry>& entries, co
 }
 
 std::string formatPackageManifest(const PackageManifest& manifest) {
-    return dumpJson(toJson(manifest));
+    // Written straight out, in the layout a dump of toJson(manifest) has: a
+    // package lists every source file, and the tree would cost more than the text.
+    std::string text;
+    JsonTextWriter out(text);
+    out.beginObject();
+    out.key("app");
+    out.value(manifest.app);
+    out.key("createdAt");
+    out.value(manifest.createdAt);
+    out.key("packageName");
+    out.value(manifest.packageName);
+    out.key("packageLayout");
+    out.value(manifest.packageLayout);
+    out.key("summary");
+    JsonTextWriter::FlatObject summary(out);
+    summary.member("originalFiles", manifest.summary.originalFiles);
+    summary.member("failedFiles", manifest.summary.failedFiles);
+    summary.member("midiFiles", manifest.summary.midiFiles);
+    summary.member("sysexFiles", manifest.summary.sysexFiles);
+    summary.member("rawFiles", manifest.summary.rawFiles);
+    summary.end();
+    out.key("files");
+    out.beginArray();
+    for (const ManifestFileEntry& file : manifest.files) {
+        JsonTextWriter::FlatObject entry(out);
+        entry.member("path", file.path);
+        entry.member("name", file.name);
+        entry.member("size", file.size);
+        entry.member("type", file.type);
+        if (file.sha256) entry.member("sha256", *file.sha256);
+        entry.member("status", file.status);
+        entry.end();
+    }
+    out.endArray();
+    out.endObject();
+    return text;
 }
 
 }  // namespace halvorn

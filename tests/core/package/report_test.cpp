@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "core/analysis/item_tree.h"
+#include "core/common/json.h"
 #include "core/package/manifest.h"
 #include "core/package/report_format.h"
 #include "core/package/report_model.h"
@@ -343,6 +344,19 @@ TEST(PackageManifest, JsonLayoutSummaryAndOptionalDigest) {
                   "sha256":"bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb",
                   "status":"Original file preserved"}]})")
                   .dump());
+
+    // Byte for byte the dump of its tree, whatever the texts hold and with
+    // nothing listed.
+    SourceEntry odd{makeFile("D/\"Q\"\\\t\x01\xff \xd0\x9f.T01", "all-data", "Yamaha \"All\" Data"), std::nullopt,
+                    std::nullopt};
+    odd.scanned.sha256 = std::string(64, '0');
+    for (const auto& built :
+         {manifest, buildPackageManifest({plain, odd, hashed}, "Disk \x80", "backup", {3, 0, 0, 0, 0}, kNow, {"D/A.MID"}),
+          buildPackageManifest({}, "", "midi", {}, kNow)}) {
+        EXPECT_EQ(formatPackageManifest(built), dumpJson(toJson(built))) << built.packageName;
+    }
+    PackageManifest bare;
+    EXPECT_EQ(formatPackageManifest(bare), dumpJson(toJson(bare)));
 }
 
 }  // namespace
