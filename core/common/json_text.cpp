@@ -102,27 +102,19 @@ void JsonTextWriter::endArray() {
     out_ += ']';
 }
 
-void JsonTextWriter::key(JsonKey key) {
-    const std::string_view name = key.text();
+void JsonTextWriter::key(JsonKey name) {
+    const std::string_view text = name.text();
     const bool first = counts_.back()++ == 0;
     afterKey_ = true;
     // The comma, the line break, the indent and the quoted key in one append:
     // a report writes a key for every field of hundreds of thousands of records.
     const std::size_t indent = static_cast<std::size_t>(depth_) * 2;
     char line[160];
-    if (indent < kBreak.size() && indent + name.size() + 6 <= sizeof line) {
-        std::size_t n = 0;
-        if (!first) line[n++] = ',';
-        std::memcpy(line + n, kBreak.data(), indent + 1);
-        n += indent + 1;
-        line[n++] = '"';
-        std::memcpy(line + n, name.data(), name.size());
-        n += name.size();
-        std::memcpy(line + n, "\": ", 3);
-        out_.append(line, n + 3);
+    if (indent < kBreak.size() && indent + text.size() + kKeyExtra <= sizeof line) {
+        out_.append(line, static_cast<std::size_t>(layKey(line, first, indent, text) - line));
         return;
     }
-    writeKey(name, first);
+    writeKey(text, first);
 }
 
 void JsonTextWriter::writeKey(std::string_view name, bool first) {
@@ -249,12 +241,8 @@ void JsonTextWriter::FlatObject::putBreak(int depth) {
 void JsonTextWriter::FlatObject::member(JsonKey name, double number) {
     memberKey(name);
     const std::string& text = writer_.doubleText(number);
-    if (left() < text.size()) flush();
-    if (text.size() <= left()) {
-        put(text.data(), text.size());
-    } else {
-        writer_.out_ += text;
-    }
+    if (left() < text.size()) flush();  // a number's text is far shorter than the buffer
+    put(text.data(), text.size());
 }
 
 void JsonTextWriter::FlatObject::end() {

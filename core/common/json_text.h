@@ -122,12 +122,8 @@ public:
             const bool first = writer_.counts_.back()++ == 0;
             const auto indent = static_cast<std::size_t>(writer_.depth_) * 2;
             const std::string_view text = name.text();
-            if (indent < kBreak.size() && indent + text.size() + 6 <= left()) {
-                if (!first) put(',');
-                put(kBreak.data(), indent + 1);
-                put('"');
-                put(text.data(), text.size());
-                put("\": ", 3);
+            if (indent < kBreak.size() && indent + text.size() + kKeyExtra <= left()) {
+                used_ = static_cast<std::size_t>(layKey(buffer_ + used_, first, indent, text) - buffer_);
             } else {
                 flush();
                 writer_.writeKey(text, first);
@@ -168,6 +164,23 @@ public:
 private:
     // A line break and its indent, for every depth a report reaches.
     static constexpr std::string_view kBreak = "\n                                                                ";
+    // What a key's line holds besides its indent and its name: the comma, the
+    // line break, the quotes, the colon and the blank.
+    static constexpr std::size_t kKeyExtra = 6;
+
+    // The comma when one is due, the line break and indent, and the quoted key
+    // with its colon, laid at `at`, which has room for indent + name +
+    // kKeyExtra bytes (indent below kBreak's); returns the end.
+    static char* layKey(char* at, bool first, std::size_t indent, std::string_view name) {
+        if (!first) *at++ = ',';
+        std::memcpy(at, kBreak.data(), indent + 1);
+        at += indent + 1;
+        *at++ = '"';
+        std::memcpy(at, name.data(), name.size());
+        at += name.size();
+        std::memcpy(at, "\": ", 3);
+        return at + 3;
+    }
 
     void beforeValue();
     void writeString(std::string_view text);
