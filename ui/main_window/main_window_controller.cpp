@@ -5,6 +5,7 @@
 
 #include "host/host_error.h"
 #include "ui/main_window/test_page_texts.h"
+#include "ui/main_window/dialog_start.h"
 
 namespace halvorn {
 
@@ -144,32 +145,53 @@ const std::vector<std::string> kDiskImageExtensions{".img", ".ima", ".dsk", ".hf
 
 }  // namespace
 
+bool MainWindowController::refusedWhileBusy(Start start) {
+    if (!busy()) return false;
+    const std::string& operation = activity().operation;
+    // A newer load replaces a read still running, and the mock disk's meter test.
+    if (start == Start::Load &&
+        (operation == "readingSource" || operation == "refreshingSource" || operation == "scanningDisk")) {
+        return false;
+    }
+    if (refusalLogged_ != activity().token) {
+        refusalLogged_ = activity().token;
+        log_.appendKey("lcd.activity.operationInProgress");
+    }
+    return true;
+}
+
 void MainWindowController::chooseSourceFolder() {
-    if (busy()) return;
+    if (refusedWhileBusy(Start::Load)) return;
     std::optional<std::string> folder;
     try {
+        startDialogIn(services_, DialogKind::SourceFolder);
         folder = services_.dialogs->chooseFolder(preferences_.text("input.folderTitle"));
     } catch (const host::HostCommandError& error) {
         log_.append(std::string("Source folder could not be chosen: ") + error.what());
         return;
     }
-    if (folder) source_.loadFolder(*folder);
+    if (!folder) return;
+    rememberDialog(services_, DialogKind::SourceFolder, *folder);
+    source_.loadFolder(*folder);
 }
 
 void MainWindowController::chooseDiskImage() {
-    if (busy()) return;
+    if (refusedWhileBusy(Start::Load)) return;
     std::optional<std::string> image;
     try {
+        startDialogIn(services_, DialogKind::DiskImage);
         image = services_.dialogs->chooseOpenFile(preferences_.text("input.imageTitle"), kDiskImageExtensions);
     } catch (const host::HostCommandError& error) {
         log_.append(std::string("Disk image could not be chosen: ") + error.what());
         return;
     }
-    if (image) source_.loadImage(*image);
+    if (!image) return;
+    rememberDialog(services_, DialogKind::DiskImage, *image);
+    source_.loadImage(*image);
 }
 
 bool MainWindowController::loadDropped(const QList<QUrl>& urls) {
-    if (busy() || urls.size() != 1 || !urls.front().isLocalFile()) return false;
+    if (urls.size() != 1 || !urls.front().isLocalFile() || refusedWhileBusy(Start::Load)) return false;
     const std::string path = urls.front().toLocalFile().toStdString();
     std::error_code error;
     const auto status = std::filesystem::status(path, error);
@@ -185,11 +207,31 @@ bool MainWindowController::loadDropped(const QList<QUrl>& urls) {
     return false;
 }
 
+QString MainWindowController::chooseOutputFolder() {
+    if (refusedWhileBusy()) return {};
+    const auto folder = output_.choose();
+    if (folder) continuePromptedAction();
+    return qs(folder.value_or(""));
+}
+
+QString MainWindowController::resolveOutputFolder() {
+    if (refusedWhileBusy()) return {};
+    const auto folder = output_.resolve();
+    if (folder) continuePromptedAction();
+    return qs(folder.value_or(""));
+}
+
+void MainWindowController::closeDestinationPrompt() {
+    output_.takePromptedAction();
+    output_.setPromptOpen(false);
+}
+
+void MainWindowController::continuePromptedAction() {
+    if (const auto action = output_.takePromptedAction()) runAction(qs(*action));
+}
+
 void MainWindowController::runAction(const QString& qkey) {
-    if (busy()) {
-        log_.appendKey("lcd.activity.operationInProgress");
-        return;
-    }
+    if (refusedWhileBusy()) return;
     const std::string key = qkey.toStdString();
     if (key != "scanDisk") source_.stopMockScan();
     if (key == "readDisk") {

@@ -12,6 +12,7 @@
 #include "host/reveal.h"
 #include "ui/main_window/activity_tracker.h"
 #include "ui/main_window/browser_state.h"
+#include "ui/main_window/dialog_start.h"
 #include "ui/main_window/main_window_texts.h"
 #include "ui/main_window/output_folder.h"
 #include "ui/main_window/panel_display.h"
@@ -142,7 +143,7 @@ void PackageActions::backUp() {
     const auto folder = parts_.output->forAction();
     if (!folder) {
         display.setLcdStatus("chooseSaveLocation");
-        parts_.output->setPromptOpen(true);
+        parts_.output->askForFolderFor("backupDisk");
         return;
     }
     const std::string& mode = parts_.preferences->backupMode();
@@ -262,7 +263,11 @@ void PackageActions::exportMidi() {
         return;
     }
     const auto folder = parts_.output->forAction();
-    if (!folder) return;
+    if (!folder) {
+        parts_.display->setLcdStatus("chooseSaveLocation");
+        parts_.output->askForFolderFor("exportMidi");
+        return;
+    }
     runExport(*folder, "midi");
 }
 
@@ -286,7 +291,11 @@ void PackageActions::exportSysex() {
         return;
     }
     const auto folder = parts_.output->forAction();
-    if (!folder) return;
+    if (!folder) {
+        parts_.display->setLcdStatus("chooseSaveLocation");
+        parts_.output->askForFolderFor("exportSysex");
+        return;
+    }
     runExport(*folder, "sysex");
 }
 
@@ -329,8 +338,9 @@ void PackageActions::finishExport(const ExportResult& r, const std::string& kind
     const bool midi = kind == "midi";
     const auto fileTotal = static_cast<std::int64_t>(parts_.source->files().size());
     parts_.display->setLcdStatus(midi && r.kseqAttempted > 0 ? "kseqExperimental" : "exportComplete");
+    // The export has ended: the panel leaves its writing phase, so WRITE goes out.
     parts_.display->setPanelProgress(
-        {"export", midi ? r.midiExported : r.sysexExported, fileTotal, upper(kind) + " export complete."});
+        {"complete", midi ? r.midiExported : r.sysexExported, fileTotal, upper(kind) + " export complete."});
     if (midi) {
         const std::int64_t total = r.midiDecode.kxxFilesFound > 0 ? r.midiDecode.kxxFilesFound : fileTotal;
         activity.updateActivity(token, {.operation = "exportingMidi", .current = r.midiExported, .total = total});
@@ -387,8 +397,10 @@ void PackageActions::saveReport() {
         const DiskReport report =
             mainWindowReport(source.descriptor(), source.files(), section, timePoint(parts_.services->clock->nowMs()));
         const std::string reportText = formatReportText(report);
+        startDialogIn(*parts_.services, DialogKind::Report);
         const auto path = host::chooseSaveFile(*parts_.services->dialogs,
                                                parts_.preferences->text("report.saveDialogTitle"), "disk_report.txt");
+        if (path) rememberDialog(*parts_.services, DialogKind::Report, *path);
         if (!path) {
             display.setPanelProgress({"idle", 0, 0, "Report save cancelled."});
             activity.completeActivity(token, "done");

@@ -67,6 +67,8 @@ constexpr TextEntry kEnglishRows[] = {
     {"lcd.activity.error", "ERROR"},
     {"lcd.activity.selectSourceFirst", "SELECT SOURCE FIRST"},
     {"lcd.activity.openFolderFailed", "OPEN FOLDER FAILED"},
+    {"lcd.activity.folderEmpty", "FOLDER EMPTY"},
+    {"lcd.activity.folderUnreadable", "FOLDER UNREADABLE"},
     // Boot screens
     {"boot.powerOn", "POWER ON"},
     {"boot.systemCheck", "SYSTEM CHECK..."},
@@ -330,6 +332,8 @@ constexpr TextEntry kRussianRows[] = {
     {"lcd.activity.error", "ОШИБКА"},
     {"lcd.activity.selectSourceFirst", "СНАЧАЛА ВЫБЕРИТЕ ИСТОЧНИК"},
     {"lcd.activity.openFolderFailed", "ПАПКУ ОТКРЫТЬ НЕ УДАЛОСЬ"},
+    {"lcd.activity.folderEmpty", "ПАПКА ПУСТА"},
+    {"lcd.activity.folderUnreadable", "ПАПКА НЕ ЧИТАЕТСЯ"},
     // Boot screens
     {"boot.powerOn", "ПИТАНИЕ ВКЛ"},
     {"boot.systemCheck", "ПРОВЕРКА СИСТЕМЫ..."},

@@ -457,7 +457,10 @@ TEST_F(ControllerTest, ClearAndCopyTheLog) {
     EXPECT_EQ(lastMessage(), "Log cleared.");
 }
 
-TEST_F(ControllerTest, RunActionWhileBusyOnlySaysSo) {
+// Every way work can start is refused while an export runs: nothing new is
+// handed to the worker, no dialog opens, the LCD stays, and the log says so
+// once however often it is tried.
+TEST_F(ControllerTest, NothingStartsWhileBusyAndTheRefusalIsLoggedOnce) {
     writeFile(source->path() / "DISK" / "SONG.MID", smallMidi());
     auto& c = make();
     loadFolder(source->path() / "DISK");
@@ -465,12 +468,33 @@ TEST_F(ControllerTest, RunActionWhileBusyOnlySaysSo) {
     ASSERT_TRUE(c.busy());
     const auto lines = c.logLines();
     const auto lcd = c.lcdStatus();
-    for (const char* key : {"readDisk", "scanDisk", "backupDisk", "exportMidi", "exportSysex", "generateReport"}) {
-        c.runAction(key);
-        EXPECT_EQ(lastMessage(), "OPERATION IN PROGRESS");
-    }
-    EXPECT_EQ(logSize(), lines.size() + 6);
+    const auto folder = QString::fromStdString((source->path() / "DISK").string());
+    const std::vector<std::function<void()>> starts = {
+        [&] { c.runAction("readDisk"); },       [&] { c.runAction("scanDisk"); },
+        [&] { c.runAction("backupDisk"); },     [&] { c.runAction("exportMidi"); },
+        [&] { c.runAction("exportSysex"); },    [&] { c.runAction("generateReport"); },
+        [&] { c.backUpSource(); },              [&] { c.exportSysexAction(); },
+        [&] { c.saveReport(); },                [&] { c.saveLog(); },
+        [&] { c.loadFolder(folder); },          [&] { c.loadMockDisk(); },
+        [&] { c.chooseSourceFolder(); },        [&] { c.chooseDiskImage(); },
+        [&] { c.runMockScan(); },               [&] { c.openPackageFolder(); },
+        [&] { c.chooseOutputFolder(); },        [&] { c.resolveOutputFolder(); },
+    };
+    for (const auto& start : starts) start();
+    ASSERT_EQ(logSize(), lines.size() + 1);
+    EXPECT_EQ(lastMessage(), "OPERATION IN PROGRESS");
     EXPECT_EQ(c.lcdStatus(), lcd);
+    EXPECT_EQ(runner.pending.size(), 1u);
+    EXPECT_EQ(dialogs.asked, 0);
+
+    // The next activity gets its own refusal line.
+    settle();
+    const std::size_t before = logSize();
+    c.runAction("exportMidi");
+    c.runAction("exportMidi");
+    c.runAction("exportMidi");
+    const auto after = messages(before);
+    EXPECT_EQ(std::count(after.begin(), after.end(), "OPERATION IN PROGRESS"), 1);
     EXPECT_EQ(runner.pending.size(), 1u);
 }
 
