@@ -12,6 +12,7 @@
 #include <QWindow>
 
 #include "app/browser_window_shell.h"
+#include "app/close_guard.h"
 #include "host/qt_host_dialogs.h"
 #include "ui/container_browser/container_browser_controller.h"
 #include "ui/main_window/main_window_controller.h"
@@ -172,6 +173,7 @@ std::optional<QString> HalvornApplication::start() {
         if (label == QLatin1String(kMainWindowLabel)) QCoreApplication::quit();
     });
     connect(controller_, &MainWindowController::uiScaleChanged, this, &HalvornApplication::resizeMainWindowToScale);
+    new MainWindowCloseGuard(*main, *controller_, overrides_.askToStop ? overrides_.askToStop : messageBoxQuestion());
 
     // The first snapshot, the default output folder, then the boot timers.
     controller_->start();

@@ -5,9 +5,11 @@
 
 #include <QCoreApplication>
 #include <QMimeData>
+#include <QPointer>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QTest>
+#include <algorithm>
 #include <deque>
 #include <fstream>
 #include <functional>
@@ -47,9 +49,13 @@ protected:
         services.runner = &runner;
         services.scheduler = &scheduler;
         const std::string home = (home_.path()).string();
-        services.environment = [home](const char* name) -> std::optional<std::string> {
-            if (std::string_view(name) == "HOME") return home;
+        services.environment = [this, home](const char* name) -> std::optional<std::string> {
+            if (!noHome && std::string_view(name) == "HOME") return home;
             return std::nullopt;
+        };
+        services.askToStop = [this](const QString&, const QString& question, const QString&, const QString&) {
+            questions << question;
+            return stopWhenAsked;
         };
         app->setHostServices(std::move(services));
         ASSERT_FALSE(app->start().has_value());
@@ -89,6 +95,29 @@ protected:
         return item(QStringLiteral("led.") + QLatin1String(name))->property("ledState").toString();
     }
 
+    // The packages written below the default output folder.
+    [[nodiscard]] int packages() const {
+        const auto folder = home_.path() / "Documents" / "Halvorn" / "Exports";
+        if (!std::filesystem::exists(folder)) return 0;
+        int count = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) count += entry.is_directory() ? 1 : 0;
+        return count;
+    }
+    void loadSong(const TempFolder& source) {
+        writeFile(source.path() / "DISK" / "SONG.MID",
+                  std::string("MThd\0\0\0\x06\0\0\0\x01\0\x60MTrk\0\0\0\x04\0\xFF\x2F\0", 22));
+        controller->loadFolder(QString::fromStdString((source.path() / "DISK").string()));
+        finishWork();
+        ASSERT_EQ(controller->fileCount(), 1);
+    }
+    [[nodiscard]] bool logHas(const std::string& start) const {
+        const auto& lines = controller->logLines();
+        return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(start) == 11; });
+    }
+
+    bool noHome = false;
+    bool stopWhenAsked = true;
+    QStringList questions;
     host::FakeHostDialogs dialogs;
     NoProgramsLauncher launcher;
     SilentClipboard clipboard;
@@ -222,6 +251,142 @@ TEST_F(StageViewTest, DroppingAFolderLoadsItAndAFileLoadsAnImage) {
     drop(source.path() / "disk.img");
     EXPECT_EQ(controller->sourceKind(), "image");
     EXPECT_EQ(controller->fileCount(), 1);
+}
+
+// Two presses of one key inside one turn of the event loop: the first starts
+// the back-up, the second lands before the view has drawn the key disabled.
+TEST_F(StageViewTest, TwoPressesInOneTurnMakeOnePackage) {
+    TempFolder source;
+    loadSong(source);
+    QQuickItem* key = item("action.backupDisk");
+    const QPoint centre = key->mapToScene(QPointF(key->width() / 2, key->height() / 2)).toPoint();
+    for (int press = 0; press < 2; ++press) {
+        QTest::mousePress(main, Qt::LeftButton, Qt::NoModifier, centre);
+        QTest::mouseRelease(main, Qt::LeftButton, Qt::NoModifier, centre);
+    }
+    QCoreApplication::processEvents();
+    finishWork();
+    EXPECT_EQ(packages(), 1);
+    EXPECT_TRUE(logHas("Backup complete: "));
+    const auto& lines = controller->logLines();
+    EXPECT_LE(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& l) { return l.find("OPERATION IN PROGRESS") == 11; }),
+              1);
+}
+
+// Every job ends with the lamps at rest: DRIVE and SCAN green, READ and WRITE
+// off, ERROR only for a failure; the LCD and the RESCUE line say how it ended.
+TEST_F(StageViewTest, LampsRestWhenAJobEnds) {
+    TempFolder source;
+    const auto lamps = [this] {
+        std::string states;
+        for (const char* name : {"DRIVE", "READ", "WRITE", "SCAN", "ERROR"})
+            states += ledState(name).toStdString() + " ";
+        return states;
+    };
+    loadSong(source);
+    EXPECT_EQ(lamps(), "green off off green off ") << "after load";
+    EXPECT_EQ(controller->panelMessage(), "Source ready: 1 file.");
+    EXPECT_EQ(controller->activityMessage(), "SOURCE READY");
+
+    press("action.scanDisk");
+    EXPECT_EQ(lamps(), "green off off green off ") << "after scan";
+    EXPECT_EQ(controller->panelMessage(), "Scan complete.");
+
+    press("action.exportMidi");
+    EXPECT_EQ(ledState("WRITE"), "yellow") << "while exporting";
+    finishWork();
+    EXPECT_EQ(lamps(), "green off off green off ") << "after export";
+    EXPECT_EQ(controller->panelMessage(), "MIDI export complete.");
+    EXPECT_EQ(controller->activityMessage(), "MIDI EXPORT COMPLETE");
+
+    // The output folder turns into a file: the next export cannot write.
+    const auto exports = home_.path() / "Documents" / "Halvorn" / "Exports";
+    std::filesystem::remove_all(exports);
+    writeFile(exports, "not a folder");
+    press("action.exportMidi");
+    finishWork();
+    EXPECT_EQ(lamps(), "green off off green red ") << "after a failed export";
+    EXPECT_EQ(controller->panelMessage(), "MIDI export failed.");
+    EXPECT_EQ(controller->activityMessage(), "ERROR");
+}
+
+TEST_F(StageViewTest, AnEmptyFolderPickSaysSo) {
+    TempFolder source;
+    std::filesystem::create_directories(source.path() / "EMPTY");
+    dialogs.folderAnswer = (source.path() / "EMPTY").string();
+    press("source.sourceFolder");
+    finishWork();
+    EXPECT_FALSE(controller->hasSource());
+    EXPECT_EQ(controller->activityMessage(), "FOLDER EMPTY");
+    EXPECT_EQ(controller->activityDetail(), "EMPTY");
+    EXPECT_TRUE(logHas("Source folder has no files to load: "));
+}
+
+// No default folder and the picker dismissed: BACKUP asks with the prompt,
+// and the folder chosen there carries the back-up on, once.
+TEST_F(StageViewTest, TheDestinationPromptCarriesTheBackupOn) {
+    TempFolder source;
+    TempFolder output;
+    // Started afresh without a home folder: there is no default output folder.
+    TearDown();
+    noHome = true;
+    SetUp();
+    loadSong(source);
+    press("action.backupDisk");
+    ASSERT_TRUE(controller->destinationPromptOpen());
+    EXPECT_FALSE(controller->busy());
+
+    dialogs.folderAnswer = output.path().string();
+    press("prompt.choose");
+    EXPECT_FALSE(controller->destinationPromptOpen());
+    finishWork();
+    const auto entries = std::distance(std::filesystem::directory_iterator(output.path()), {});
+    EXPECT_EQ(entries, 1);
+    EXPECT_TRUE(logHas("Backup complete: "));
+
+    // Cancel drops the waiting action: a later folder choice starts nothing.
+    dialogs.folderAnswer.reset();
+    controller->closeDestinationPrompt();
+    press("action.exportSysex");  // no voice banks: refused with its reason, no prompt
+    press("source.outputFolder");
+    finishWork();
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(output.path()), {}), 1);
+}
+
+// Closing the window during a back-up asks; stopping lets the back-up end and
+// log its result, and only then does the window go.
+TEST_F(StageViewTest, ClosingDuringAJobAsksStopsAndLogs) {
+    TempFolder source;
+    loadSong(source);
+    press("action.backupDisk");
+    ASSERT_TRUE(controller->busy());
+
+    stopWhenAsked = false;
+    main->close();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(questions.size(), 1);
+    EXPECT_TRUE(questions.front().startsWith("CREATING PACKAGE is still running")) << questions.front().toStdString();
+    ASSERT_NE(app->windows().findWindow(QStringLiteral("main")), nullptr);
+
+    stopWhenAsked = true;
+    main->close();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(questions.size(), 2);
+    ASSERT_NE(app->windows().findWindow(QStringLiteral("main")), nullptr);  // the back-up still runs
+    EXPECT_TRUE(logHas("Quit requested: Halvorn closes when the running CREATING PACKAGE ends."));
+
+    QPointer<MainWindowController> watched(controller);
+    bool resultLoggedFirst = false;
+    QObject::connect(controller, &MainWindowController::quitReady,
+                     [&] { resultLoggedFirst = logHas("Backup complete: "); });
+    finishWork();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(resultLoggedFirst);
+    EXPECT_EQ(packages(), 1);
+    EXPECT_EQ(app->windows().findWindow(QStringLiteral("main")), nullptr);
+    EXPECT_EQ(questions.size(), 2);
+    controller = nullptr;
 }
 
 }  // namespace

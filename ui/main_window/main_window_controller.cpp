@@ -4,8 +4,8 @@
 #include <system_error>
 
 #include "host/host_error.h"
-#include "ui/main_window/test_page_texts.h"
 #include "ui/main_window/dialog_start.h"
+#include "ui/main_window/test_page_texts.h"
 
 namespace halvorn {
 
@@ -76,6 +76,40 @@ void MainWindowController::forwardPartSignals() {
     connect(&package_, &PackageActions::currentPackageChanged, this, &MainWindowController::currentPackageChanged);
     connect(&package_, &PackageActions::sessionIndexChanged, this, &MainWindowController::sessionIndexChanged);
     connect(&package_, &PackageActions::rawImageStatusChanged, this, &MainWindowController::rawImageStatusChanged);
+    // Queued: the action's last log lines follow its completion in the same call.
+    connect(this, &MainWindowController::activityChanged, this, &MainWindowController::finishStopToQuit,
+            Qt::QueuedConnection);
+}
+
+bool MainWindowController::stopWorkToQuit() {
+    if (!busy()) {
+        emit quitReady();
+        return false;
+    }
+    if (stoppingToQuit_) return true;
+    stoppingToQuit_ = true;
+    const std::string operation = activity().operation;
+    if (operation == "readingSource" || operation == "refreshingSource" || operation == "scanningDisk") {
+        // Nothing has been written: the read is simply no longer waited for.
+        log_.append("Quit requested: the source read was stopped.");
+        source_.abandonLoad("Stopped: Halvorn is closing.");
+    } else {
+        log_.append("Quit requested: Halvorn closes when the running " + preferences_.text(activityTextKey(operation)) +
+                    " ends.");
+    }
+    if (!busy()) finishStopToQuit();
+    return true;
+}
+
+void MainWindowController::finishStopToQuit() {
+    if (!stoppingToQuit_ || busy()) return;
+    stoppingToQuit_ = false;
+    emit quitReady();
+}
+
+QString MainWindowController::textAboutRunningWork(const QString& key) const {
+    return qs(preferences_.text(key.toStdString(),
+                                {{"operation", preferences_.text(activityTextKey(activity().operation))}}));
 }
 
 void MainWindowController::start() {

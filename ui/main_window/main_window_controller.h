@@ -277,6 +277,15 @@ public:
     Q_INVOKABLE void detachBrowser() { browser_.detach(); }
     Q_INVOKABLE void focusBrowser() { browser_.detach(); }
     Q_INVOKABLE void dockBrowser() { browser_.dock(); }
+    // Closing the window while work runs, once the user chose to stop it: a
+    // source read is dropped at once; a package action is not cut off mid-file,
+    // it runs to its end and logs its result. quitReady follows (at once when
+    // nothing runs). False while nothing needed stopping.
+    Q_INVOKABLE bool stopWorkToQuit();
+    [[nodiscard]] bool stoppingToQuit() const { return stoppingToQuit_; }
+    // The text of `key` with {operation} the running activity's LCD name.
+    [[nodiscard]] QString textAboutRunningWork(const QString& key) const;
+
     // From the window shell.
     void browserWindowCreated() { browser_.windowCreated(); }
     void browserWindowDestroyed() { browser_.windowDestroyed(); }
@@ -306,6 +315,8 @@ signals:
     void browserSelectionChanged();
     void logChanged();
     void testPageChanged();
+    // The work stopped for quitting has ended and its result is logged.
+    void quitReady();
 
 private:
     static QString qs(const std::string& text) { return QString::fromStdString(text); }
@@ -314,8 +325,10 @@ private:
     // is logged once per running activity, however often it is pressed.
     bool refusedWhileBusy(Start start = Start::Work);
     ActivityToken refusalLogged_ = 0;
+    bool stoppingToQuit_ = false;
     // The action that opened the destination prompt runs now that a folder is known.
     void continuePromptedAction();
+    void finishStopToQuit();
     void forwardPartSignals();
 
     MainWindowServices services_;

@@ -304,6 +304,9 @@ void PackageActions::runExport(const std::string& folder, const std::string& kin
     const bool midi = kind == "midi";
     const ActivityToken token = parts_.activity->startActivity(midi ? "decodingKxx" : "exportingSysex", 0,
                                                                static_cast<std::int64_t>(source.entries().size()));
+    // WRITE lights from the start, not only from the first progress report.
+    parts_.display->setPanelProgress({"export", 0, static_cast<std::int64_t>(source.entries().size()),
+                                      midi ? "Starting MIDI export." : "Starting SysEx export."});
     startPackageAction(
         midi ? kActionMidi : kActionVoiceSysex, folder, lastBackup_,
         [this, token, midi](const ProgressEvent& event) {

@@ -131,8 +131,7 @@ void SourceSession::loadFolder(const std::string& folderPath) {
     parts_.display->setLcdStatus("scanningFiles");
     // A folder with nothing to load leaves the loaded source as it was, and
     // says why on the LCD and in the log.
-    auto nothingLoaded = [this, token, lcdBefore, folderPath](const std::string& completion,
-                                                              const std::string& line) {
+    auto nothingLoaded = [this, token, lcdBefore, folderPath](const std::string& completion, const std::string& line) {
         parts_.log->append(line);
         parts_.display->setLcdStatus(lcdBefore);
         // The LCD's detail line is short: the folder's own name fits, its path would not.
@@ -425,6 +424,13 @@ void SourceSession::scan() {
     display.setLcdStatus(unsupportedCount() > 0 ? "unsupportedFormat"
                                                 : lcdStatusAfterLoad(files(), parts_.output->hasFolder()));
     parts_.activity->completeActivity(token, "scanComplete", {.current = n, .total = n});
+}
+
+void SourceSession::abandonLoad(const std::string& reason) {
+    ++generation_;
+    stopMockScan();
+    parts_.display->setPanelProgress({"failed", 0, 0, reason});
+    parts_.activity->failActivity(parts_.activity->activity().token, reason);
 }
 
 void SourceSession::stopMockScan() {

@@ -89,6 +89,8 @@ public:
     void scan();
     void runMockScan();
     void stopMockScan();
+    // The running read (or mock scan) no longer applies: its activity fails with `reason`.
+    void abandonLoad(const std::string& reason);
 
 signals:
     void changed();

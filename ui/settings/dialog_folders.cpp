@@ -14,10 +14,14 @@ bool choosesFolder(DialogKind kind) {
 
 std::string dialogFolderKey(DialogKind kind) {
     switch (kind) {
-        case DialogKind::SourceFolder: return "halvorn.dialogFolder.source";
-        case DialogKind::DiskImage: return "halvorn.dialogFolder.image";
-        case DialogKind::Report: return "halvorn.dialogFolder.report";
-        case DialogKind::Log: return "halvorn.dialogFolder.log";
+        case DialogKind::SourceFolder:
+            return "halvorn.dialogFolder.source";
+        case DialogKind::DiskImage:
+            return "halvorn.dialogFolder.image";
+        case DialogKind::Report:
+            return "halvorn.dialogFolder.report";
+        case DialogKind::Log:
+            return "halvorn.dialogFolder.log";
     }
     return "halvorn.dialogFolder.other";
 }

@@ -169,6 +169,10 @@ constexpr TextEntry kEnglishRows[] = {
     {"prompt.useLast", "Use Last Destination"},
     {"prompt.cancel", "Cancel"},
     {"prompt.lastUnavailable", "Last destination needs to be selected again in this browser session."},
+    {"prompt.quitTitle", "Work in progress"},
+    {"prompt.quitQuestion", "{operation} is still running. Stop it and quit Halvorn?"},
+    {"prompt.quitStop", "Stop and Quit"},
+    {"prompt.quitKeep", "Keep Working"},
     // Chips
     {"chip.sourceSelected", "Source selected"},
     {"chip.backupReady", "Backup ready"},
@@ -434,6 +438,10 @@ constexpr TextEntry kRussianRows[] = {
     {"prompt.useLast", "Использовать последнюю папку"},
     {"prompt.cancel", "Отмена"},
     {"prompt.lastUnavailable", "Последнюю папку нужно выбрать заново в этой сессии браузера."},
+    {"prompt.quitTitle", "Идёт работа"},
+    {"prompt.quitQuestion", "{operation} ещё выполняется. Остановить и закрыть Halvorn?"},
+    {"prompt.quitStop", "Остановить и выйти"},
+    {"prompt.quitKeep", "Продолжить работу"},
     // Chips
     {"chip.sourceSelected", "Источник выбран"},
     {"chip.backupReady", "Готово к копии"},

@@ -470,15 +470,24 @@ TEST_F(ControllerTest, NothingStartsWhileBusyAndTheRefusalIsLoggedOnce) {
     const auto lcd = c.lcdStatus();
     const auto folder = QString::fromStdString((source->path() / "DISK").string());
     const std::vector<std::function<void()>> starts = {
-        [&] { c.runAction("readDisk"); },       [&] { c.runAction("scanDisk"); },
-        [&] { c.runAction("backupDisk"); },     [&] { c.runAction("exportMidi"); },
-        [&] { c.runAction("exportSysex"); },    [&] { c.runAction("generateReport"); },
-        [&] { c.backUpSource(); },              [&] { c.exportSysexAction(); },
-        [&] { c.saveReport(); },                [&] { c.saveLog(); },
-        [&] { c.loadFolder(folder); },          [&] { c.loadMockDisk(); },
-        [&] { c.chooseSourceFolder(); },        [&] { c.chooseDiskImage(); },
-        [&] { c.runMockScan(); },               [&] { c.openPackageFolder(); },
-        [&] { c.chooseOutputFolder(); },        [&] { c.resolveOutputFolder(); },
+        [&] { c.runAction("readDisk"); },
+        [&] { c.runAction("scanDisk"); },
+        [&] { c.runAction("backupDisk"); },
+        [&] { c.runAction("exportMidi"); },
+        [&] { c.runAction("exportSysex"); },
+        [&] { c.runAction("generateReport"); },
+        [&] { c.backUpSource(); },
+        [&] { c.exportSysexAction(); },
+        [&] { c.saveReport(); },
+        [&] { c.saveLog(); },
+        [&] { c.loadFolder(folder); },
+        [&] { c.loadMockDisk(); },
+        [&] { c.chooseSourceFolder(); },
+        [&] { c.chooseDiskImage(); },
+        [&] { c.runMockScan(); },
+        [&] { c.openPackageFolder(); },
+        [&] { c.chooseOutputFolder(); },
+        [&] { c.resolveOutputFolder(); },
     };
     for (const auto& start : starts) start();
     ASSERT_EQ(logSize(), lines.size() + 1);
@@ -496,6 +505,38 @@ TEST_F(ControllerTest, NothingStartsWhileBusyAndTheRefusalIsLoggedOnce) {
     const auto after = messages(before);
     EXPECT_EQ(std::count(after.begin(), after.end(), "OPERATION IN PROGRESS"), 1);
     EXPECT_EQ(runner.pending.size(), 1u);
+}
+
+// Each kind of dialog opens where that kind of choice was last made, across
+// runs; the kinds do not share a folder, and a dismissed dialog changes nothing.
+TEST_F(ControllerTest, DialogsOpenWhereTheLastChoiceOfTheirKindWasMade) {
+    writeFile(source->path() / "BOX" / "DISK1" / "SONG.MID", smallMidi());
+    const std::string disk = (source->path() / "BOX" / "DISK1").string();
+    const std::string saved = (source->path() / "REPORTS").string();
+    auto& c = make();
+    dialogs.folder = Answer::Path;
+    dialogs.folderPath = disk;
+    c.chooseSourceFolder();
+    settle();
+    dialogs.save = Answer::Path;
+    dialogs.savePath = saved + "/disk_report.txt";
+    std::filesystem::create_directories(saved);
+    c.saveReport();
+    dialogs.save = Answer::Cancel;
+    c.saveLog();
+    dialogs.openAnswer.reset();
+    c.chooseDiskImage();
+    ASSERT_EQ(dialogs.startedIn, (std::vector<std::string>{"", "", "", ""}));
+
+    // A later run of the window: the same store.
+    auto& again = make();
+    dialogs.folder = Answer::Cancel;
+    again.chooseSourceFolder();
+    again.loadFolder(QString::fromStdString(disk));
+    settle();
+    again.saveReport();
+    again.saveLog();
+    EXPECT_EQ(dialogs.startedIn, (std::vector<std::string>{"", "", "", "", disk, saved, ""}));
 }
 
 }  // namespace
