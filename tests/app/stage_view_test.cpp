@@ -389,5 +389,50 @@ TEST_F(StageViewTest, ClosingDuringAJobAsksStopsAndLogs) {
     controller = nullptr;
 }
 
+// Low in a long list, collapsing a container or choosing another category
+// leaves the table where it was.
+TEST_F(StageViewTest, CollapseAndFilterKeepTheScrollPosition) {
+    TempFolder source;
+    const std::string midi("MThd\0\0\0\x06\0\0\0\x01\0\x60MTrk\0\0\0\x04\0\xFF\x2F\0", 22);
+    for (int i = 0; i < 60; ++i) {
+        writeFile(source.path() / "DISK" / QStringLiteral("S%1.MID").arg(i, 2, 10, QLatin1Char('0')).toStdString(),
+                  midi);
+    }
+    writeFile(source.path() / "DISK" / "S40.T01", "SY1 ALL....SY80_SEQALL....SONG....COM-KSEQ....KSEQ....");
+    controller->loadFolder(QString::fromStdString((source.path() / "DISK").string()));
+    finishWork();
+    ASSERT_EQ(controller->fileCount(), 61);
+    press("page.data");
+    QQuickItem* table = item("browserTable");
+    ASSERT_NE(table, nullptr);
+    const auto scrollTo = [&](qreal y) {
+        table->setProperty("contentY", y);
+        QCoreApplication::processEvents();
+    };
+    const auto contentY = [&] { return table->property("contentY").toReal(); };
+
+    std::string container;
+    for (const auto& node : controller->itemTree()) {
+        if (node.kind == "container") container = node.id;
+    }
+    ASSERT_FALSE(container.empty());
+    const QString rowName = QStringLiteral("row:") + QString::fromStdString(container);
+    scrollTo(1100);
+    ASSERT_NE(findItem(main->rootObject(), rowName), nullptr) << "the container row is on screen";
+    press(rowName);  // expands
+    ASSERT_EQ(controller->expandedNodeIds(), QStringList{QString::fromStdString(container)});
+    const qreal before = contentY();
+    ASSERT_GT(before, 1000);
+    press(rowName);  // collapses
+    EXPECT_TRUE(controller->expandedNodeIds().isEmpty());
+    EXPECT_NEAR(contentY(), before, 1);
+
+    scrollTo(600);
+    controller->setFilter("midi-ready");
+
+    QCoreApplication::processEvents();
+    EXPECT_NEAR(contentY(), 600, 1);
+}
+
 }  // namespace
 }  // namespace halvorn

@@ -264,6 +264,24 @@ PanelFrame {
                 ListView {
                     id: table
                     objectName: "browserTable"
+                    // Another category of the same source resets the rows; the
+                    // table stays where it was, as far as the new rows reach.
+                    property real keptY: 0
+                    function restorePosition() {
+                        table.forceLayout()
+                        table.contentY = table.originY + Math.max(0, Math.min(table.keptY, table.contentHeight - table.height))
+                    }
+                    Connections {
+                        target: panel.rows && panel.rows.resetKeepsPosition !== undefined ? panel.rows : null
+                        function onModelAboutToBeReset() { table.keptY = table.contentY - table.originY }
+                        function onModelReset() {
+                            if (!panel.rows.resetKeepsPosition())
+                                return
+                            // The current index named a row of the old list; following it would scroll.
+                            table.currentIndex = -1
+                            Qt.callLater(table.restorePosition)
+                        }
+                    }
                     anchors.top: head.bottom
                     width: panel.tableWidth
                     height: sideways.height - head.height
