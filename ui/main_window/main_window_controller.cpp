@@ -76,6 +76,10 @@ void MainWindowController::forwardPartSignals() {
     connect(&package_, &PackageActions::currentPackageChanged, this, &MainWindowController::currentPackageChanged);
     connect(&package_, &PackageActions::sessionIndexChanged, this, &MainWindowController::sessionIndexChanged);
     connect(&package_, &PackageActions::rawImageStatusChanged, this, &MainWindowController::rawImageStatusChanged);
+    for (auto signal : {&MainWindowController::testPageChanged, &MainWindowController::logCopiedChanged,
+                        &MainWindowController::browserDetachedChanged}) {
+        connect(this, signal, this, &MainWindowController::pageKeysChanged);
+    }
     // Queued: the action's last log lines follow its completion in the same call.
     connect(this, &MainWindowController::activityChanged, this, &MainWindowController::finishStopToQuit,
             Qt::QueuedConnection);
@@ -134,6 +138,46 @@ QVariantList MainWindowController::diagnostics() const {
         rows.push_back(QVariantMap{{"label", qs(row.label)}, {"value", qs(row.value)}});
     }
     return rows;
+}
+
+QVariantMap MainWindowController::pageKeys() const {
+    const bool idle = !busy();
+    return {
+        {"mock", idle},
+        {"listing", idle},
+        {"imageContents", idle && canOpenImageContents()},
+        {"packageFolders", idle},
+        {"saveLog", idle},
+        {"saveReport", idle && canUseSource()},
+        {"copyLabel", text(logCopied() ? QStringLiteral("log.copied") : QStringLiteral("log.copy"))},
+        // Fixed texts, the same in both languages.
+        {"browserKeyLabel", browserDetached() ? QStringLiteral("FOCUS BROWSER") : QStringLiteral("DETACH")},
+    };
+}
+
+namespace {
+const char* const kBackupModes[][2] = {{"file", "backup.file"}, {"file-plus-raw", "backup.filePlusRaw"}};
+}  // namespace
+
+QVariantList MainWindowController::backupModes() const {
+    QVariantList modes;
+    for (const auto& [mode, label] : kBackupModes) {
+        modes.push_back(QVariantMap{{"mode", QString::fromLatin1(mode)}, {"label", text(QString::fromLatin1(label))}});
+    }
+    return modes;
+}
+
+int MainWindowController::backupModeIndex() const {
+    for (int i = 0; i < static_cast<int>(std::size(kBackupModes)); ++i) {
+        if (preferences_.backupMode() == kBackupModes[i][0]) return i;
+    }
+    return 0;
+}
+
+void MainWindowController::setBackupModeAt(int index) {
+    if (index >= 0 && index < static_cast<int>(std::size(kBackupModes))) {
+        preferences_.setBackupMode(kBackupModes[index][0]);
+    }
 }
 
 QString MainWindowController::logText() const {

@@ -96,6 +96,9 @@ class MainWindowController : public QObject {
     Q_PROPERTY(QString sysexTooltip READ sysexTooltip NOTIFY testPageChanged)
     Q_PROPERTY(bool packageFoldersShown READ packageFoldersShown NOTIFY testPageChanged)
     Q_PROPERTY(QVariantList diagnostics READ diagnostics NOTIFY testPageChanged)
+    Q_PROPERTY(QVariantMap pageKeys READ pageKeys NOTIFY pageKeysChanged)
+    Q_PROPERTY(QVariantList backupModes READ backupModes NOTIFY languageChanged)
+    Q_PROPERTY(int backupModeIndex READ backupModeIndex NOTIFY backupModeChanged)
     Q_PROPERTY(QObject* viewport READ viewport CONSTANT)
     Q_PROPERTY(QObject* panel READ panel CONSTANT)
 
@@ -183,6 +186,13 @@ public:
     [[nodiscard]] QString sysexTooltip() const;
     [[nodiscard]] bool packageFoldersShown() const { return hostMode() && package_.packagePath().has_value(); }
     [[nodiscard]] QVariantList diagnostics() const;
+    // What the TEST, LOG and DATA pages' keys say and whether they react:
+    // mock, listing, imageContents, packageFolders, saveLog, saveReport (flags),
+    // copyLabel and browserKeyLabel (texts).
+    [[nodiscard]] QVariantMap pageKeys() const;
+    // The back-up modes {mode, label} in their order, and the current one's index.
+    [[nodiscard]] QVariantList backupModes() const;
+    [[nodiscard]] int backupModeIndex() const;
     [[nodiscard]] const std::optional<BackupSection>& lastBackupSection() const { return package_.lastBackupSection(); }
     [[nodiscard]] const std::vector<BrowserNode>& itemTree() const { return browser_.itemTree(); }
     // The stage's scale for the window's viewport, and the window size the UI scale asks for.
@@ -275,6 +285,9 @@ public:
     Q_INVOKABLE void selectNode(const QString& id) { browser_.select(id.toStdString()); }
     Q_INVOKABLE void toggleNode(const QString& id) { browser_.toggle(id.toStdString()); }
     Q_INVOKABLE void detachBrowser() { browser_.detach(); }
+    // The DATA page's browser key: detaches the browser, or brings the detached one forward.
+    Q_INVOKABLE void browserKeyActivated() { browser_.detach(); }
+    Q_INVOKABLE void setBackupModeAt(int index);
     Q_INVOKABLE void focusBrowser() { browser_.detach(); }
     Q_INVOKABLE void dockBrowser() { browser_.dock(); }
     // Closing the window while work runs, once the user chose to stop it: a
@@ -315,6 +328,7 @@ signals:
     void browserSelectionChanged();
     void logChanged();
     void testPageChanged();
+    void pageKeysChanged();
     // The work stopped for quitting has ended and its result is logged.
     void quitReady();
 

@@ -125,7 +125,7 @@ PanelFrame {
                     Accessible.selected: lit
                     Accessible.onPressAction: activate()
                     ToolTip.visible: categoryArea.containsMouse && (model.title || "") !== ""
-                    ToolTip.delay: 600
+                    ToolTip.delay: Style.toolTipDelayMs
                     ToolTip.text: model.title || ""
 
                     Item {
@@ -195,7 +195,7 @@ PanelFrame {
                             anchors.fill: parent
                             anchors.margins: 1
                             color: "transparent"
-                            border.width: 1.5
+                            border.width: Style.focusRingWidth
                             border.color: Style.focusRing
                             visible: categoryList.activeFocus && categoryList.currentIndex === index
                         }
@@ -334,7 +334,7 @@ PanelFrame {
                         Accessible.selected: selected
                         Accessible.onPressAction: activate()
                         ToolTip.visible: rowArea.containsMouse
-                        ToolTip.delay: 700
+                        ToolTip.delay: Style.rowToolTipDelayMs
                         ToolTip.text: {
                             const cell = titles[columnAt(rowArea.mouseX)]
                             return cell !== "" ? cell : (model.rowTitle || "")
@@ -424,7 +424,7 @@ PanelFrame {
                             Rectangle {
                                 anchors.fill: parent
                                 color: "transparent"
-                                border.width: 1.5
+                                border.width: Style.focusRingWidth
                                 border.color: Style.focusRing
                                 visible: table.activeFocus && table.currentIndex === index
                             }

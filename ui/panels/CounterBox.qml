@@ -81,7 +81,7 @@ Rectangle {
                 font.weight: Style.counterDigitsWeight
                 color: Style.counterDigitsGlow
                 style: Text.Outline
-                styleColor: Qt.rgba(Style.counterDigitsGlow.r, Style.counterDigitsGlow.g, Style.counterDigitsGlow.b, 0.25)
+                styleColor: Style.counterDigitsOutline
                 scale: 1.04
             }
             Text {

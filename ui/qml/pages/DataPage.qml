@@ -39,14 +39,14 @@ Item {
                 PanelKey {
                     objectName: "detachKey"
                     variant: "header"
-                    text: page.detached ? "FOCUS BROWSER" : "DETACH"
+                    text: page.controller ? page.controller.pageKeys.browserKeyLabel : ""
                     toolTip: "Open browser in separate window"
                     iconSource: page.icon("external-link")
                     iconSize: 12
                     fontPixelSize: Style.headerKeySize
                     fontWeight: Style.headerKeyWeight
                     minimumHeight: Style.headerKeyHeight
-                    onActivated: page.detached ? page.controller.focusBrowser() : page.controller.detachBrowser()
+                    onActivated: page.controller.browserKeyActivated()
                 },
                 PanelKey {
                     objectName: "dockKey"

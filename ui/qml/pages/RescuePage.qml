@@ -53,14 +53,14 @@ Item {
                 x: modelData; y: 15
                 width: 13; height: 13; radius: 6.5
                 gradient: Gradient {
-                    GradientStop { position: 0.0; color: "#5a5f58" }
-                    GradientStop { position: 1.0; color: "#1b1e1b" }
+                    GradientStop { position: 0.0; color: Style.screwTop }
+                    GradientStop { position: 1.0; color: Style.screwBottom }
                 }
-                border.color: "#050605"
+                border.color: Style.screwBorder
                 Rectangle {
                     anchors.centerIn: parent
                     width: 8; height: 1.6; rotation: 35
-                    color: "#0b0c0b"
+                    color: Style.screwSlot
                 }
             }
         }

@@ -51,31 +51,48 @@ Rectangle {
             font.family: Style.textFamily
             font.pixelSize: Style.promptBodySize
         }
+        // The three keys share the row by the length of their texts, so a
+        // longer language widens the key that needs it instead of cutting it.
         Row {
+            id: keyRow
             spacing: 8
+            width: parent.width
+            readonly property var naturals: [choose.implicitWidth, useLast.implicitWidth, cancel.implicitWidth]
+            readonly property real room: width - 2 * spacing
+            readonly property real natural: naturals[0] + naturals[1] + naturals[2]
+            function share(i) { return natural > 0 ? naturals[i] + Math.max(0, room - natural) * naturals[i] / natural : 0 }
+            // Too long together even so: each key's text wraps onto two lines.
+            readonly property bool crowded: natural > room
             PanelKey {
+                id: choose
                 objectName: "prompt.choose"
-                width: 120; height: 28.9; minimumHeight: 28.9
+                width: keyRow.crowdedWidth(0); height: Math.max(28.9, implicitHeight); minimumHeight: 28.9
                 variant: "panel"
+                wrap: keyRow.crowded
                 text: prompt.stage.tr("prompt.choose")
                 enabled: !prompt.stage.busy
                 onActivated: prompt.controller.chooseOutputFolder()
             }
             PanelKey {
+                id: useLast
                 objectName: "prompt.useLast"
-                width: 160; height: 28.9; minimumHeight: 28.9
+                width: keyRow.crowdedWidth(1); height: Math.max(28.9, implicitHeight); minimumHeight: 28.9
                 variant: "panel"
+                wrap: keyRow.crowded
                 text: prompt.stage.tr("prompt.useLast")
                 enabled: prompt.stage.panel ? prompt.stage.panel.promptUseLastEnabled : false
                 onActivated: prompt.controller.resolveOutputFolder()
             }
             PanelKey {
+                id: cancel
                 objectName: "prompt.cancel"
-                width: 100; height: 28.9; minimumHeight: 28.9
+                width: keyRow.crowdedWidth(2); height: Math.max(28.9, implicitHeight); minimumHeight: 28.9
                 variant: "panel"
+                wrap: keyRow.crowded
                 text: prompt.stage.tr("prompt.cancel")
                 onActivated: prompt.controller.closeDestinationPrompt()
             }
+            function crowdedWidth(i) { return crowded ? room * naturals[i] / natural : share(i) }
         }
     }
 }
