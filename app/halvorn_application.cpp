@@ -130,6 +130,14 @@ ContainerBrowserController* HalvornApplication::makeBrowserController(SettingsCh
     return controller;
 }
 
+namespace {
+QVariant evaluateOnStyle(QQmlEngine& engine, const QByteArray& body);
+QColor styleGround(QQmlEngine& engine) {
+    // A color property needs QtQuick; the style switch component imports only QtQml.
+    return evaluateOnStyle(engine, "property var value: Style.windowGround").value<QColor>();
+}
+}  // namespace
+
 std::optional<QString> HalvornApplication::start() {
     if (engine_) return QStringLiteral("the application is already running");
 
@@ -137,6 +145,7 @@ std::optional<QString> HalvornApplication::start() {
     // Before any view exists, so no animation starts only to be stopped.
     applyReducedMotion();
     windows_ = std::make_unique<WindowService>(*engine_);
+    windows_->setGround(styleGround(*engine_));
     makeServices();
     // Every window gets its own handle on the shared store, so it hears the
     // other windows' changes and not its own.

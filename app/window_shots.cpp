@@ -113,8 +113,7 @@ bool takeBootShot(const QString& outDir, const QString& name, const BootMoment& 
         main->resize(1600 + 64, 900 + 64);
         // The first window of a process may take a moment to get its size
         // from the display; the boot clock does not move meanwhile.
-        spinUntil(
-            [main] { return main->width() == 1600 + 64 && main->contentItem()->width() == main->width(); }, 5000);
+        spinUntil([main] { return main->width() == 1600 + 64 && main->contentItem()->width() == main->width(); }, 5000);
         // While only pauses run, Qt times them on the wall clock instead of
         // the animation clock; one endless tween keeps them all on the latter.
         QQmlComponent keeper(main->engine());

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QFont>
 #include <QMimeData>
 #include <QPointer>
 #include <QQuickItem>
@@ -432,6 +433,55 @@ TEST_F(StageViewTest, CollapseAndFilterKeepTheScrollPosition) {
 
     QCoreApplication::processEvents();
     EXPECT_NEAR(contentY(), 600, 1);
+}
+
+// The details a musician notices, read back from the drawn panel.
+TEST_F(StageViewTest, TheDrawnPanelKeepsItsDetails) {
+    // The window is cleared to the panel's ground, never white, before the view paints.
+    EXPECT_EQ(main->color(), QColor(QStringLiteral("#0a0b0a")));
+
+    // The LCD's title and message are drawn in the monospaced face.
+    for (const char* line : {"lcdTitle", "lcdMessage"}) {
+        EXPECT_EQ(item(QString::fromLatin1(line))->property("font").value<QFont>().family(), "JetBrains Mono") << line;
+    }
+
+    // A disabled key answers the pointer with "not allowed"; an enabled one with the hand.
+    const auto cursorOf = [](QQuickItem* key) {
+        for (QQuickItem* child : key->childItems()) {
+            if (QByteArray(child->metaObject()->className()).startsWith("QQuickMouseArea"))
+                return child->cursor().shape();
+        }
+        return Qt::ArrowCursor;
+    };
+    ASSERT_FALSE(item("action.backupDisk")->isEnabled());
+    EXPECT_EQ(cursorOf(item("action.backupDisk")), Qt::ForbiddenCursor);
+    EXPECT_EQ(cursorOf(item("action.readDisk")), Qt::PointingHandCursor);
+
+    // The focused key shows its ring.
+    QQuickItem* key = item("action.readDisk");
+    key->forceActiveFocus(Qt::TabFocusReason);
+    QQuickItem* ring = findItem(key, QStringLiteral("focusRing"));
+    ASSERT_NE(ring, nullptr);
+    EXPECT_TRUE(ring->isVisible());
+
+    // The log wraps at words, 1.45 lines apart.
+    press("page.log");
+    QQuickItem* log = item("logText");
+    EXPECT_EQ(log->property("wrapMode").toInt(), 4);  // Text.Wrap; WrapAnywhere (3) splits words
+    EXPECT_DOUBLE_EQ(log->property("lineHeight").toDouble(), 1.45);
+
+    // In Russian the prompt's keys show their whole texts.
+    controller->setLanguage("ru");
+    press("page.rescue");
+    for (const char* name : {"prompt.choose", "prompt.useLast", "prompt.cancel"}) {
+        QQuickItem* promptKey = item(QString::fromLatin1(name));
+        QQuickItem* label = nullptr;
+        for (QQuickItem* text : promptKey->findChildren<QQuickItem*>()) {
+            if (text->property("text").toString() == promptKey->property("text").toString()) label = text;
+        }
+        ASSERT_NE(label, nullptr) << name;
+        EXPECT_FALSE(label->property("truncated").toBool()) << name;
+    }
 }
 
 }  // namespace

@@ -27,6 +27,9 @@ Item {
 
     signal activated()
 
+    // The label's face, for an owner that measures the text before laying keys out.
+    readonly property alias labelFont: label.font
+
     readonly property bool hovered: area.containsMouse && enabled
     readonly property bool pressed: area.pressed && enabled
     readonly property bool header: variant === "header"

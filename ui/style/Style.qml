@@ -252,6 +252,7 @@ QtObject {
     readonly property color meterWell: "#020302"
     readonly property color meterWellBorder: rgba(51, 56, 48, 0.86)
     readonly property color meterWellShade: css("#000000db")
+    readonly property real meterWellShadeSize: 16
     readonly property color segmentUnlit: "#151815"
     readonly property color segmentUnlitSheen: rgba(255, 255, 255, 0.05)
     readonly property color segmentUnlitBorder: rgba(69, 73, 64, 0.72)
@@ -371,6 +372,9 @@ QtObject {
     readonly property int stripLabelWeight: 700
     readonly property real stripValueSize: 11.5
     readonly property int stripValueWeight: 800
+    readonly property real scanModeLabelSize: 9
+    readonly property real scanModeValueSize: 10
+    readonly property int scanModeValueWeight: 760
     readonly property real promptTitleSize: 12.2
     readonly property real promptBodySize: 11.1
     readonly property real chipSize: 10

@@ -57,7 +57,12 @@ Rectangle {
             id: keyRow
             spacing: 8
             width: parent.width
-            readonly property var naturals: [choose.implicitWidth, useLast.implicitWidth, cancel.implicitWidth]
+            // Measured apart from the keys: a wrapped key's own width would feed back.
+            readonly property var naturals: [natural0.advanceWidth, natural1.advanceWidth, natural2.advanceWidth]
+                .map(w => w + 2 * choose.horizontalPadding + 2)
+            TextMetrics { id: natural0; text: choose.text.toUpperCase(); font: choose.labelFont }
+            TextMetrics { id: natural1; text: useLast.text.toUpperCase(); font: useLast.labelFont }
+            TextMetrics { id: natural2; text: cancel.text.toUpperCase(); font: cancel.labelFont }
             readonly property real room: width - 2 * spacing
             readonly property real natural: naturals[0] + naturals[1] + naturals[2]
             function share(i) { return natural > 0 ? naturals[i] + Math.max(0, room - natural) * naturals[i] / natural : 0 }
