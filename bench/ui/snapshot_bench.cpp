@@ -3,13 +3,13 @@
 // window), and the longest stall of the interface thread of either window
 // while the browser window follows a change (both windows on this one thread,
 // as in the application). Input: the JSON of `halvorn-cli files SOURCE --json`.
+#include <signal.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <signal.h>
-#include <sys/syscall.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -157,8 +157,7 @@ int main(int argc, char** argv) {
     std::printf("a small setting written beside it: %.1f ms\n", smallMs);
     std::printf("parse and build the tree (browser window, worker): %.1f ms, %zu top-level nodes\n", readMs,
                 model->tree->size());
-    std::printf("read a change of the selection alone, files taken over (browser window, worker): %.1f ms\n",
-                followMs);
+    std::printf("read a change of the selection alone, files taken over (browser window, worker): %.1f ms\n", followMs);
 
     // Both windows as the application runs them: the main window's writer and
     // the browser window's reader on workers, one store between them. A timer
@@ -230,5 +229,9 @@ int main(int argc, char** argv) {
         "its own work (target <= 50); on its CPU clock: %.1f ms; on the wall clock, the system's scheduling included: "
         "%.1f ms\n",
         longestTickingMs + kTickMarginMs, longestBusy, longest);
-    return cpuTimer && longestTickingMs + kTickMarginMs <= 50.0 ? 0 : 1;
+    const double firstFollowMs = changeMs.front();
+    std::printf("browser window follow time, a new source of %zu files: %.0f ms (target <= 1000)\n", files.size(),
+                firstFollowMs);
+    const bool stallWithin = cpuTimer && longestTickingMs + kTickMarginMs <= 50.0;
+    return stallWithin && firstFollowMs <= 1000.0 ? 0 : 1;
 }

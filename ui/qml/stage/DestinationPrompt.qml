@@ -66,14 +66,16 @@ Rectangle {
             readonly property real room: width - 2 * spacing
             readonly property real natural: naturals[0] + naturals[1] + naturals[2]
             function share(i) { return natural > 0 ? naturals[i] + Math.max(0, room - natural) * naturals[i] / natural : 0 }
-            // Too long together even so: each key's text wraps onto two lines.
+            // Too long together even so: the longest text wraps onto two lines
+            // in what the others leave; the others keep their whole words.
             readonly property bool crowded: natural > room
+            readonly property int longest: naturals.indexOf(Math.max(naturals[0], naturals[1], naturals[2]))
             PanelKey {
                 id: choose
                 objectName: "prompt.choose"
                 width: keyRow.crowdedWidth(0); height: Math.max(28.9, implicitHeight); minimumHeight: 28.9
                 variant: "panel"
-                wrap: keyRow.crowded
+                wrap: keyRow.crowded && keyRow.longest === 0
                 text: prompt.stage.tr("prompt.choose")
                 enabled: !prompt.stage.busy
                 onActivated: prompt.controller.chooseOutputFolder()
@@ -83,7 +85,7 @@ Rectangle {
                 objectName: "prompt.useLast"
                 width: keyRow.crowdedWidth(1); height: Math.max(28.9, implicitHeight); minimumHeight: 28.9
                 variant: "panel"
-                wrap: keyRow.crowded
+                wrap: keyRow.crowded && keyRow.longest === 1
                 text: prompt.stage.tr("prompt.useLast")
                 enabled: prompt.stage.panel ? prompt.stage.panel.promptUseLastEnabled : false
                 onActivated: prompt.controller.resolveOutputFolder()
@@ -93,11 +95,15 @@ Rectangle {
                 objectName: "prompt.cancel"
                 width: keyRow.crowdedWidth(2); height: Math.max(28.9, implicitHeight); minimumHeight: 28.9
                 variant: "panel"
-                wrap: keyRow.crowded
+                wrap: keyRow.crowded && keyRow.longest === 2
                 text: prompt.stage.tr("prompt.cancel")
                 onActivated: prompt.controller.closeDestinationPrompt()
             }
-            function crowdedWidth(i) { return crowded ? room * naturals[i] / natural : share(i) }
+            function crowdedWidth(i) {
+                if (!crowded)
+                    return share(i)
+                return i === longest ? room - (natural - naturals[i]) : naturals[i]
+            }
         }
     }
 }
