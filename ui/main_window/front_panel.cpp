@@ -155,17 +155,19 @@ void FrontPanel::refreshLists() {
 void FrontPanel::refreshProgress() {
     const std::string& language = controller_.languageText();
     const FileSummary& files = controller_.fileSummary();
-    const SysexExportSummary& sysex = controller_.sysexSummary();
-    const auto counter = [](const char* label, std::int64_t value) {
-        return QVariantMap{{"label", label}, {"value", QString::number(value)}};
+    // Each counter says what it counts: the DATA page counts the items inside
+    // files, so its numbers differ where a file holds several.
+    const auto counter = [&language](const char* label, const char* definition, std::int64_t value) {
+        return QVariantMap{{"label", label},
+                           {"value", QString::number(value)},
+                           {"title", QString::fromStdString(lookupText(language, definition))}};
     };
-    const QVariantList counters{
-        counter("Files", controller_.fileCount()),
-        counter("MIDI", files.standardMidiFiles + files.embeddedMidiFiles),
-        counter("SEQ", files.sequenceContainers),
-        counter("SysEx", sysex.readySysExFiles + sysex.voiceSoundCandidates + controller_.voiceBankFiles()),
-        counter("T01", files.allDataContainers),
-        counter("RAW", controller_.unsupportedCount())};
+    const QVariantList counters{counter("Files", "panel.counterFiles", controller_.fileCount()),
+                                counter("MIDI", "panel.counterMidi", files.standardMidiFiles + files.embeddedMidiFiles),
+                                counter("SEQ", "panel.counterSeq", files.sequenceContainers),
+                                counter("SysEx", "panel.counterSysex", controller_.sysexFound()),
+                                counter("T01", "panel.counterT01", files.allDataContainers),
+                                counter("RAW", "panel.counterRaw", controller_.unsupportedCount())};
     if (assign(counters_, counters)) emit countersChanged();
 
     const PanelProgress& progress = controller_.panelProgress();

@@ -127,6 +127,7 @@ public:
     [[nodiscard]] bool canExportMidi() const { return source_.fileSummary().canExportMidi; }
     [[nodiscard]] bool canRunSysexExport() const { return source_.canRunSysexExport(); }
     [[nodiscard]] int voiceBankFiles() const { return source_.voiceBankFiles(); }
+    [[nodiscard]] std::int64_t sysexFound() const { return source_.sysexFound(); }
     [[nodiscard]] int unsupportedCount() const { return source_.unsupportedCount(); }
     [[nodiscard]] int kxxCount() const { return source_.kxxCount(); }
     [[nodiscard]] int sequenceLikeCount() const { return source_.sequenceLikeCount(); }

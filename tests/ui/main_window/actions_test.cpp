@@ -539,5 +539,22 @@ TEST_F(ControllerTest, DialogsOpenWhereTheLastChoiceOfTheirKindWasMade) {
     EXPECT_EQ(dialogs.startedIn, (std::vector<std::string>{"", "", "", "", disk, saved, ""}));
 }
 
+// A voice bank detected as one is a voice/sound candidate and passes the voice
+// bank route too: the SysEx counter counts it once, and says what it counts.
+TEST_F(ControllerTest, TheSysexCounterCountsAVoiceBankOnce) {
+    writeFile(source->path() / "DISK" / "VOICES.J01", "SY1 SYNALL" + std::string(64, '\0'));
+    auto& c = make();
+    loadFolder(source->path() / "DISK");
+    ASSERT_EQ(c.fileCount(), 1);
+    ASSERT_EQ(c.files()[0].detection.type, "voice-bank");
+    ASSERT_EQ(c.voiceBankFiles(), 1);
+    QVariantMap sysex;
+    for (const QVariant& counter : c.panel()->counters()) {
+        if (counter.toMap().value("label") == "SysEx") sysex = counter.toMap();
+    }
+    EXPECT_EQ(sysex.value("value").toString(), "1");
+    EXPECT_TRUE(sysex.value("title").toString().contains("each counted once"));
+}
+
 }  // namespace
 }  // namespace halvorn::test

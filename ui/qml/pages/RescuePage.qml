@@ -91,6 +91,7 @@ Item {
                         height: 104
                         label: modelData.label
                         value: modelData.value
+                        toolTip: modelData.title || ""
                     }
                 }
             }
