@@ -255,6 +255,12 @@ void ContainerBrowserController::select(const QString& id) {
     emit viewChanged();
 }
 
+void ContainerBrowserController::activate(const QString& id) {
+    const BrowserNode* node = model_ && model_->tree ? findNode(*model_->tree, id.toStdString()) : nullptr;
+    if (node && !node->children.empty()) toggle(id);
+    select(id);
+}
+
 void ContainerBrowserController::toggle(const QString& id) {
     const std::string node = id.toStdString();
     const auto it = std::find(expanded_.begin(), expanded_.end(), node);

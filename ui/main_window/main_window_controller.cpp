@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "core/analysis/item_tree.h"
 #include "host/host_error.h"
 #include "ui/main_window/dialog_start.h"
 #include "ui/main_window/test_page_texts.h"
@@ -178,6 +179,13 @@ void MainWindowController::setBackupModeAt(int index) {
     if (index >= 0 && index < static_cast<int>(std::size(kBackupModes))) {
         preferences_.setBackupMode(kBackupModes[index][0]);
     }
+}
+
+void MainWindowController::activateNode(const QString& qid) {
+    const std::string id = qid.toStdString();
+    const BrowserNode* node = findNode(itemTree(), id);
+    if (node && !node->children.empty()) browser_.toggle(id);
+    browser_.select(id);
 }
 
 QString MainWindowController::logText() const {

@@ -285,6 +285,8 @@ public:
     Q_INVOKABLE void setFilter(const QString& key) { browser_.setFilter(key.toStdString()); }
     Q_INVOKABLE void selectNode(const QString& id) { browser_.select(id.toStdString()); }
     Q_INVOKABLE void toggleNode(const QString& id) { browser_.toggle(id.toStdString()); }
+    // A row activated in the browser: a node with children opens or closes, then it is selected.
+    Q_INVOKABLE void activateNode(const QString& id);
     Q_INVOKABLE void detachBrowser() { browser_.detach(); }
     // The DATA page's browser key: detaches the browser, or brings the detached one forward.
     Q_INVOKABLE void browserKeyActivated() { browser_.detach(); }

@@ -204,8 +204,7 @@ Rectangle {
             categoryIcon: root.icon("volume-2")
             emptyIcon: root.icon("list-filter")
             onFilterRequested: function(key) { root.controller.setFilter(key) }
-            onToggleRequested: function(id) { root.controller.toggle(id) }
-            onSelectRequested: function(id) { root.controller.select(id) }
+            onActivateRequested: function(id) { root.controller.activate(id) }
         }
 
         SelectionPanel {

@@ -55,6 +55,12 @@ TEST(BrowserRowsModel, GivesTheRowsOfTheRowRulesForEachState) {
             for (auto it = roles.begin(); it != roles.end(); ++it) {
                 EXPECT_EQ(model.data(model.index(row), it.key()), values.value(QString::fromUtf8(it.value())));
             }
+            // Each cell hovers with its own text, or the row's where it has none.
+            const QStringList titles = values.value("cellTitles").toStringList();
+            ASSERT_EQ(titles.size(), 6);
+            EXPECT_EQ(titles[0], values.value("name").toString());
+            const QString offset = values.value("offsetTitle").toString();
+            EXPECT_EQ(titles[2], offset.isEmpty() ? values.value("rowTitle").toString() : offset);
         }
     }
 }

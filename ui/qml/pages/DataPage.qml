@@ -33,8 +33,7 @@ Item {
         categoryIcon: page.icon("volume-2")
         emptyIcon: page.icon("list-filter")
         onFilterRequested: function(key) { page.controller.setFilter(key) }
-        onToggleRequested: function(id) { page.controller.toggleNode(id) }
-        onSelectRequested: function(id) { page.controller.selectNode(id) }
+        onActivateRequested: function(id) { page.controller.activateNode(id) }
         headerItems: [
                 PanelKey {
                     objectName: "detachKey"
