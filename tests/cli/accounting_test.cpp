@@ -134,5 +134,25 @@ TEST(Accounting, VerifyNamesEveryFileThatDiffersIsMissingOrWasAdded) {
     EXPECT_EQ(runCli({"verify", (temp.path() / "Disk").string()}).exitCode, 2);  // no manifest: not a package
 }
 
+// Errors name the path they are about, and a run that wrote nothing leaves
+// nothing behind.
+TEST(Accounting, ErrorsNameTheirPathAndAFailedRunLeavesNoFolder) {
+    TempFolder temp;
+    temp.write("Disk/A.SYX", bytesOf("a"));
+    temp.write("blocker", bytesOf("a file where a folder is wanted"));
+    const std::string out = (temp.path() / "blocker" / "out").string();
+    for (const std::string command : {"backup", "export-midi"}) {
+        const auto result = runCli({command, (temp.path() / "Disk").string(), "--out", out});
+        EXPECT_EQ(result.exitCode, 1) << command;
+        EXPECT_NE(result.err.find("cannot make a package in " + out + ": "), std::string::npos) << result.err;
+    }
+
+    const auto missing =
+        runCli({"backup", (temp.path() / "NO.IMG").string(), "--inside", "--out", (temp.path() / "out").string()});
+    EXPECT_EQ(missing.exitCode, 2);
+    EXPECT_NE(missing.err.find((temp.path() / "NO.IMG").string()), std::string::npos) << missing.err;
+    EXPECT_FALSE(fs::exists(temp.path() / "out" / "Halvorn_Backups"));
+}
+
 }  // namespace
 }  // namespace halvorn
