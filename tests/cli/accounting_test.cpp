@@ -102,6 +102,12 @@ TEST(Accounting, EveryFileOfAnImageIsListedAndBackedUpWhateverItsName) {
         << log;
     EXPECT_NE(log.find("Copied IMG/SYNTH___.SYX to original_files/IMG/SYNTH_.SYX because its name cannot be used"),
               std::string::npos);
+    // And in the report, beside the source path.
+    const std::string report = slurp(package / "reports" / "disk_report.txt");
+    EXPECT_NE(report.find("Copied under another name: IMG/A_B.SYX -> original_files/IMG/A_B (2).SYX\n"),
+              std::string::npos)
+        << report;
+    EXPECT_EQ(Json::parse(slurp(package / "reports" / "disk_report.json"))["backup"]["renamedCopies"].size(), 6u);  // A__B, A_B, SYNTH___, -NEW-, ._SONG, .DS_Store
 }
 
 TEST(Accounting, FolderNamesOfAnyBytesAndNamesAtTheLengthLimit) {
