@@ -11,6 +11,7 @@
 
 #include "cli/package_command.h"
 #include "cli/registry.h"
+#include "cli/stop_signals.h"
 #include "cli/source_loading.h"
 #include "core/package/backup_action.h"
 #include "host/file_services.h"
@@ -43,6 +44,8 @@ int runBackup(const std::vector<std::string>& args) {
 
     // The package is made first, so each file is copied into it in the same
     // read that scans it: one read of the source, and the disk busy from the start.
+    const StopOnSignals stopOnSignals;
+    reportIncompletePackages("backup", *out);
     std::optional<host::OpenedPackage> package;
     std::error_code ignored;
     const std::filesystem::path backupsRoot = std::filesystem::absolute(*out, ignored) / host::kBackupsFolderName;

@@ -20,6 +20,7 @@
 #include "core/common/sha256.h"
 #include "core/package/package_verify.h"
 #include "host/file_services.h"
+#include "host/package_folders.h"
 
 namespace halvorn::cli {
 
@@ -110,6 +111,12 @@ int runVerify(const std::vector<std::string>& args) {
     const fs::path root = line->positionals.front();
     std::error_code error;
     if (!fs::is_directory(root, error)) return unreadable(root.string() + " is not a package folder");
+    // A run that stopped or was killed leaves the marker it began with.
+    if (fs::exists(fs::symlink_status(root / host::kIncompleteMarkerName, error))) {
+        std::cout << "verify: package status: incomplete (its run did not finish)\n";
+        std::cerr << "halvorn-cli: verify: " << root.string() << " is incomplete: the run that made it did not finish\n";
+        return kExitFailed;
+    }
     const fs::path manifestPath = root / kManifestName;
     std::ifstream manifestFile(manifestPath, std::ios::binary);
     if (!manifestFile) return unreadable("cannot read " + manifestPath.string());
