@@ -2,7 +2,7 @@
 SHELL := /bin/bash
 .DEFAULT_GOAL := run
 
-.PHONY: deps configure build run test bench fuzz clean
+.PHONY: deps configure build run test bench fuzz package clean
 
 # Build and test jobs: every core of the machine unless JOBS=N says otherwise
 # (a shared machine, a small one short of memory).
@@ -32,6 +32,11 @@ test: deps
 	cmake --preset test
 	cmake --build --preset test --parallel $(JOBS)
 	ctest --preset test -j$(JOBS)
+
+# The Debian package of the application build, build/dev/halvorn_VERSION_ARCH.deb
+# (`sudo apt install ./build/dev/halvorn_*.deb` installs it with its dependencies).
+package: build
+	cmake --build --preset dev --parallel $(JOBS) --target package
 
 bench: deps
 	cmake --preset bench

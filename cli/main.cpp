@@ -24,6 +24,10 @@ int main(int argc, char** argv) {
         printUsage(args.empty() ? std::cerr : std::cout);
         return args.empty() ? halvorn::cli::kExitUsage : halvorn::cli::kExitSuccess;
     }
+    if (args[0] == "--version") {
+        std::cout << "halvorn-cli " << HALVORN_VERSION << "\n";
+        return halvorn::cli::kExitSuccess;
+    }
     for (const auto& command : halvorn::cli::commands()) {
         if (command.name == args[0]) {
             try {
