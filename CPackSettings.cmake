@@ -1,7 +1,8 @@
 # The Debian package: `make package` (or `cpack` in a build folder) builds
 # halvorn_VERSION_ARCH.deb from the install rules. Library dependencies come from
 # dpkg-shlibdeps; the Qt Quick modules the interface loads at run time are no
-# linked libraries, so they are named here.
+# linked libraries, and neither is the SVG image plugin that draws the panel,
+# so they are named here.
 set(CPACK_PACKAGE_NAME halvorn)
 set(CPACK_PACKAGE_VENDOR "Halvorn contributors")
 set(CPACK_PACKAGE_CONTACT "Halvorn contributors")
@@ -20,7 +21,7 @@ if(UNIX AND NOT APPLE)
   set(CPACK_DEBIAN_PACKAGE_SECTION sound)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
   set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "qml6-module-qtquick, qml6-module-qtquick-controls, qml6-module-qtquick-templates, qml6-module-qtquick-shapes, qml6-module-qtquick-window, qml6-module-qtqml-workerscript")
+    "qml6-module-qtquick, qml6-module-qtquick-controls, qml6-module-qtquick-templates, qml6-module-qtquick-shapes, qml6-module-qtquick-window, qml6-module-qtqml-workerscript, libqt6svg6")
 endif()
 
 include(CPack)
