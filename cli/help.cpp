@@ -72,7 +72,7 @@ std::string toolHelp() {
         "Usage: halvorn-cli COMMAND [ARGS]\n"
         "       halvorn-cli COMMAND --help\n"
         "       halvorn-cli --version\n\n";
-    out += wrapped(kToolSummary, 0, 0) + wrapped(kSourceHelp, 0, 0) + "\nCommands:\n";
+    out += wrapped(kToolSummary, 0, 0) + "\n" + wrapped(kSourceHelp, 0, 0) + "\nCommands:\n";
     for (const auto& command : sortedCommands()) {
         out += "  " + command.usage + "\n";
         if (!command.help.summary.empty()) out += wrapped(firstSentence(command.help.summary), 6, 6);

@@ -101,6 +101,16 @@ std::optional<CommandLine> parseCommandLine(const std::string& command, const st
     }
     app.add_option("positionals", line.positionals);
 
+    // A flag given a value (--json=yes, --json=) is no option of ours; CLI11
+    // would take some of those for the flag.
+    for (const auto& arg : args) {
+        if (arg == "--") break;
+        const std::size_t equals = arg.find('=');
+        if (equals != std::string::npos && flagNames.count(arg.substr(0, equals)) != 0) {
+            usageError(command, usage, "unknown option '" + arg + "'");
+            return std::nullopt;
+        }
+    }
     // "--out=" gives --out an empty value, which the command then rejects in
     // its own words; CLI11 would call the value missing.
     const auto optionsEnd = std::find(args.begin(), args.end(), std::string("--"));
@@ -123,15 +133,6 @@ std::optional<CommandLine> parseCommandLine(const std::string& command, const st
         for (const auto& name : options) {
             if (what.rfind(name + ":", 0) == 0) {
                 usageError(command, usage, "option '" + name + "' needs a value");
-                return std::nullopt;
-            }
-        }
-        // A flag given a value (--json=yes) is no option of ours.
-        for (const auto& arg : args) {
-            if (arg == "--") break;
-            const std::size_t equals = arg.find('=');
-            if (equals != std::string::npos && flagNames.count(arg.substr(0, equals)) != 0) {
-                usageError(command, usage, "unknown option '" + arg + "'");
                 return std::nullopt;
             }
         }
