@@ -1,6 +1,8 @@
 // halvorn-cli backup SOURCE [--inside] --out DIR [--mode file|file-plus-raw]: one back-up
 // package below DIR, its path on stdout.
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <iostream>
 #include <optional>
@@ -40,10 +42,13 @@ int runBackup(const CommandLine& line) {
     // The package is made first, so each file is copied into it in the same
     // read that scans it: one read of the source, and the disk busy from the start.
     std::optional<host::OpenedPackage> package;
+    std::error_code ignored;
+    const std::filesystem::path backupsRoot = std::filesystem::absolute(*out, ignored) / host::kBackupsFolderName;
+    const bool backupsRootExisted = std::filesystem::exists(backupsRoot, ignored);
     try {
         package.emplace(host::createExportPackage(*out));
     } catch (const std::exception& error) {
-        return fail(error.what());
+        return fail("cannot make a package in " + *out + ": " + error.what());
     }
     std::optional<host::BackgroundWriteBack> writeBack(std::in_place, package->info.package_path,
                                                        [&] { return package->writer.bytesStaged(); });
@@ -66,6 +71,8 @@ int runBackup(const CommandLine& line) {
         const std::string packagePath = package->info.package_path;
         package.reset();
         host::removeUnusedPackage(packagePath);
+        // A run that wrote nothing leaves nothing, not even the folder of packages.
+        if (!backupsRootExisted) ::rmdir(backupsRoot.c_str());
         return kExitUsage;
     }
     host::ExportPackageArgs exportArgs;

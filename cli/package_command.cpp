@@ -53,6 +53,7 @@ int runPackageExport(const std::string& command, LoadedSource& loaded, host::Exp
     // A back-up must hold every file of the source: the ones that could not
     // be read are its missing files. The exports copy no originals.
     if (exportArgs.action == kActionBackup) exportArgs.unreadableFiles = loaded.unreadable;
+    const std::string destination = exportArgs.parentDestination;
     try {
         result = host::exportPackage(std::move(exportArgs), report, package);
     } catch (const PackageIncompleteError& error) {
@@ -65,7 +66,10 @@ int runPackageExport(const std::string& command, LoadedSource& loaded, host::Exp
         return kExitFailed;
     } catch (const std::exception& error) {
         if (bar) std::cerr << "\n";
-        std::cerr << "halvorn-cli: " << command << ": " << error.what() << "\n";
+        std::cerr << "halvorn-cli: " << command << ": ";
+        // Before the package exists the failure is about the output folder: named, so a person knows which.
+        if (package == nullptr) std::cerr << "cannot make a package in " << destination << ": ";
+        std::cerr << error.what() << "\n";
         return kExitFailed;
     }
     if (bar) std::cerr << "\n";

@@ -52,8 +52,10 @@ ExportResult backUpFiles(ExportRequest& request) {
 
     ActionOutcome outcome;
     outcome.messages.emplace_back("Backup-only package started. MIDI and SysEx export were not run.");
-    const auto total = static_cast<std::int64_t>(request.sourceFiles.size()) + (request.imageFile ? 1 : 0) +
-                       (request.containingImage ? 1 : 0);
+    // The image a source was read from is copied once, with a progress report;
+    // given as the image file too, it is not counted twice.
+    const auto total = static_cast<std::int64_t>(request.sourceFiles.size()) +
+                       (request.containingImage || request.imageFile ? 1 : 0);
 
     // Names are handed out in source order before any copy starts, so which
     // file gets "(2)" does not depend on which thread is faster, and the name

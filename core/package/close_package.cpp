@@ -168,6 +168,13 @@ ExportResult closePackage(ExportRequest& request, const ActionOutcome& outcome, 
     section.kseq =
         KseqSection{outcome.kseqAttempted, outcome.kseqConverted, outcome.kseqPreservedRaw, outcome.kseqFailures};
     section.midiDecode = outcome.midiDecode;
+    std::vector<RenamedCopy> renamed;
+    for (std::size_t i = 0; i < outcome.packagePaths.size() && i < request.sourceFiles.size(); ++i) {
+        const auto& packagePath = outcome.packagePaths[i];
+        const std::string& source = request.sourceFiles[i].scanned.path;
+        if (packagePath && *packagePath != "original_files/" + source) renamed.push_back({source, *packagePath});
+    }
+    if (!renamed.empty()) section.renamedCopies = std::move(renamed);
 
     if (request.workers <= 1) writer.makeDurable();
     // The section is complete: a report begun in advance goes on from here.
