@@ -96,14 +96,18 @@ protected:
         return item(QStringLiteral("led.") + QLatin1String(name))->property("ledState").toString();
     }
 
-    // The packages written below the default output folder.
-    [[nodiscard]] int packages() const {
+    // The package folders (each holds its logs/ folder) below the default output folder.
+    [[nodiscard]] std::vector<std::filesystem::path> packageFolders() const {
+        std::vector<std::filesystem::path> found;
         const auto folder = home_.path() / "Documents" / "Halvorn" / "Exports";
-        if (!std::filesystem::exists(folder)) return 0;
-        int count = 0;
-        for (const auto& entry : std::filesystem::directory_iterator(folder)) count += entry.is_directory() ? 1 : 0;
-        return count;
+        if (!std::filesystem::exists(folder)) return found;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+            if (entry.is_directory() && std::filesystem::is_directory(entry.path() / "logs"))
+                found.push_back(entry.path());
+        }
+        return found;
     }
+    [[nodiscard]] int packages() const { return static_cast<int>(packageFolders().size()); }
     void loadSong(const TempFolder& source) {
         writeFile(source.path() / "DISK" / "SONG.MID",
                   std::string("MThd\0\0\0\x06\0\0\0\x01\0\x60MTrk\0\0\0\x04\0\xFF\x2F\0", 22));
@@ -254,8 +258,9 @@ TEST_F(StageViewTest, DroppingAFolderLoadsItAndAFileLoadsAnImage) {
     EXPECT_EQ(controller->fileCount(), 1);
 }
 
-// Two presses of one key inside one turn of the event loop: the first starts
-// the back-up, the second lands before the view has drawn the key disabled.
+// Two presses of one key inside one turn of the event loop, no frame drawn
+// between them: one package. (The controller's own refusal of a second start
+// is shown for every entry point by NothingStartsWhileBusyAndTheRefusalIsLoggedOnce.)
 TEST_F(StageViewTest, TwoPressesInOneTurnMakeOnePackage) {
     TempFolder source;
     loadSong(source);
@@ -355,8 +360,9 @@ TEST_F(StageViewTest, TheDestinationPromptCarriesTheBackupOn) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(output.path()), {}), 1);
 }
 
-// Closing the window during a back-up asks; stopping lets the back-up end and
-// log its result, and only then does the window go.
+// Closing the window during a back-up asks; stopping stops the back-up at its
+// next step, its package left marked incomplete, logs that, and only then does
+// the window go.
 TEST_F(StageViewTest, ClosingDuringAJobAsksStopsAndLogs) {
     TempFolder source;
     loadSong(source);
@@ -375,16 +381,23 @@ TEST_F(StageViewTest, ClosingDuringAJobAsksStopsAndLogs) {
     QCoreApplication::processEvents();
     EXPECT_EQ(questions.size(), 2);
     ASSERT_NE(app->windows().findWindow(QStringLiteral("main")), nullptr);  // the back-up still runs
-    EXPECT_TRUE(logHas("Quit requested: Halvorn closes when the running CREATING PACKAGE ends."));
+    EXPECT_TRUE(
+        logHas("Quit requested: the running CREATING PACKAGE stops at its next step; Halvorn closes once "
+               "it has ended."));
 
-    QPointer<MainWindowController> watched(controller);
     bool resultLoggedFirst = false;
-    QObject::connect(controller, &MainWindowController::quitReady,
-                     [&] { resultLoggedFirst = logHas("Backup complete: "); });
+    QObject::connect(controller, &MainWindowController::quitReady, [&] {
+        const auto& lines = controller->logLines();
+        resultLoggedFirst = std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+            return line.find("Backup failed: ") == 11 && line.find("Stopped: Halvorn is closing.") != std::string::npos;
+        });
+    });
     finishWork();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(resultLoggedFirst);
-    EXPECT_EQ(packages(), 1);
+    // The package begun is marked incomplete.
+    ASSERT_EQ(packages(), 1);
+    EXPECT_TRUE(std::filesystem::exists(packageFolders().front() / "INCOMPLETE.txt"));
     EXPECT_EQ(app->windows().findWindow(QStringLiteral("main")), nullptr);
     EXPECT_EQ(questions.size(), 2);
     controller = nullptr;

@@ -99,8 +99,10 @@ bool MainWindowController::stopWorkToQuit() {
         log_.append("Quit requested: the source read was stopped.");
         source_.abandonLoad("Stopped: Halvorn is closing.");
     } else {
-        log_.append("Quit requested: Halvorn closes when the running " + preferences_.text(activityTextKey(operation)) +
-                    " ends.");
+        // The action stops at its next step; what it wrote stays, marked incomplete.
+        log_.append("Quit requested: the running " + preferences_.text(activityTextKey(operation)) +
+                    " stops at its next step; Halvorn closes once it has ended.");
+        package_.requestStop();
     }
     if (!busy()) finishStopToQuit();
     return true;

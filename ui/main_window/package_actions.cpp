@@ -102,6 +102,12 @@ void PackageActions::startPackageAction(const std::string& action, const std::st
         args->mode = kModeFile;
     }
     args->sessionLog = parts_.log->lines();
+    // A stop asked for from the window (closing it) reaches the action between its steps.
+    stop_ = std::make_shared<StopFlag>();
+    args->stopRequested = [stop = stop_]() -> std::optional<std::string> {
+        if (!stop->asked.load()) return std::nullopt;
+        return std::string(kStoppedForQuit);
+    };
     if (pacer_) pacer_->finish();
     auto pacer = std::make_shared<ProgressPacer>(*this, *parts_.services->scheduler, *parts_.services->clock,
                                                  std::move(onProgress));

@@ -5,6 +5,7 @@
 // folders. The activity token decides whether a late progress report still shows.
 
 #include <QObject>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -17,6 +18,8 @@
 #include "ui/main_window/progress_state.h"
 
 namespace halvorn {
+
+inline constexpr std::string_view kStoppedForQuit = "Stopped: Halvorn is closing.";
 
 class PackageActions : public QObject {
     Q_OBJECT
@@ -45,6 +48,11 @@ public:
     void revealFolder(const std::string& path, const std::string& name, bool onLcd = true);
     void openPackageFolder();
     void openPackageSubfolder(const std::string& subfolder, const std::string& name);
+    // Asks the running package action to stop at its next step; it then ends
+    // as failed with kStoppedForQuit, its package marked incomplete.
+    void requestStop() {
+        if (stop_) stop_->asked.store(true);
+    }
 
 signals:
     void currentPackageChanged();
@@ -75,6 +83,10 @@ private:
     std::string rawImageStatus_ = "not-available";
     std::optional<BackupSection> lastBackup_;
     std::shared_ptr<ProgressPacer> pacer_;  // the running action's
+    struct StopFlag {
+        std::atomic<bool> asked{false};
+    };
+    std::shared_ptr<StopFlag> stop_;  // the running action's
 };
 
 }  // namespace halvorn
