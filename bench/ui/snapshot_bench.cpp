@@ -203,10 +203,17 @@ int main(int argc, char** argv) {
     // The first change loads the files; the others move the main window's selection.
     const auto followStart = std::chrono::steady_clock::now();
     std::vector<double> changeMs;
+    std::vector<double> writtenMs;  // from the update to the text in the store
+    std::chrono::steady_clock::time_point changeStart;
+    QObject::connect(&writer, &SnapshotWriter::written, [&] {
+        const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - changeStart;
+        writtenMs.push_back(took.count());
+    });
     for (int change = 0; change < 6; ++change) {
         const int target = applied + 1;
         if (change > 0) snapshot.selectedId = (*model->tree)[static_cast<std::size_t>(change) % model->tree->size()].id;
         const auto start = std::chrono::steady_clock::now();
+        changeStart = start;
         writer.update(snapshot, sharedFiles);
         const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
         longestUpdate = std::max(longestUpdate, took.count());
@@ -229,6 +236,9 @@ int main(int argc, char** argv) {
         "its own work (target <= 50); on its CPU clock: %.1f ms; on the wall clock, the system's scheduling included: "
         "%.1f ms\n",
         longestTickingMs + kTickMarginMs, longestBusy, longest);
+    std::printf("of which the main window's writing, to the text in the store:");
+    for (const double ms : writtenMs) std::printf(" %.0f", ms);
+    std::printf(" ms\n");
     const double firstFollowMs = changeMs.front();
     std::printf("browser window follow time, a new source of %zu files: %.0f ms (target <= 1000)\n", files.size(),
                 firstFollowMs);
