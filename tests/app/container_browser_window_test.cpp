@@ -12,8 +12,8 @@
 
 #include "app/halvorn_application.h"
 #include "core/common/json.h"
-#include "host/host_dialogs.h"
 #include "core/intake/mock_disk.h"
+#include "host/host_dialogs.h"
 #include "tests/app/app_fakes.h"
 #include "ui/container_browser/browser_window_model.h"
 #include "ui/container_browser/container_browser_controller.h"
@@ -166,6 +166,8 @@ TEST_F(ContainerBrowserWindowTest, OpensEmptyThenFollowsTheMainWindowAndKeepsIts
     EXPECT_EQ(text("toolbarChip:containers"), "Containers 0");
     EXPECT_EQ(text("toolbarChip:midi"), "MIDI pending");
     EXPECT_FALSE(item("toolbarChip:midi")->property("lit").toBool());
+    // A chip that counts files says so on hover (the category list counts items).
+    EXPECT_TRUE(item("toolbarChip:sequences")->property("toolTip").toString().startsWith("Files that hold sequences"));
     EXPECT_EQ(rowCount(), 0);
     EXPECT_TRUE(item("browserEmpty")->isVisible());
     EXPECT_TRUE(item("selectionEmpty")->isVisible());

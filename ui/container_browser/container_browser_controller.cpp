@@ -192,7 +192,10 @@ QString ContainerBrowserController::sourceLine() const {
 QVariantList ContainerBrowserController::toolbarChips() const {
     QVariantList chips;
     for (const ToolbarChip& chip : halvorn::toolbarChips(model_->summary)) {
-        chips.push_back(QVariantMap{{"key", qs(chip.key)}, {"text", qs(chip.text)}, {"lit", chip.lit}});
+        const std::string title =
+            chip.definition.empty() ? std::string() : lookupText(model_->snapshot.language, chip.definition);
+        chips.push_back(
+            QVariantMap{{"key", qs(chip.key)}, {"text", qs(chip.text)}, {"lit", chip.lit}, {"title", qs(title)}});
     }
     return chips;
 }

@@ -98,6 +98,7 @@ Rectangle {
                         objectName: "toolbarChip:" + modelData.key
                         text: modelData.text
                         lit: modelData.lit
+                        toolTip: modelData.title || ""
                         iconSource: root.icon("shield-check")
                     }
                 }

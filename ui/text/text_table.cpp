@@ -97,6 +97,7 @@ constexpr TextEntry kEnglishRows[] = {
     {"panel.counterSysex", "SysEx files and blocks, voice data and voice bank files, each counted once; DATA shows them under SysEx and Voices / Sounds."},
     {"panel.counterT01", "All Data container files."},
     {"panel.counterRaw", "Files kept as raw copies only, not decoded."},
+    {"panel.chipReadySysex", "Ready SysEx files and SysEx blocks; voice data is counted under Voices / Sounds."},
     // Source block and readouts
     {"source.source", "SOURCE"},
     {"source.label", "LABEL"},
@@ -374,6 +375,7 @@ constexpr TextEntry kRussianRows[] = {
     {"panel.counterSysex", "Файлы и блоки SysEx, данные голосов и банки голосов, каждый один раз; в разделе ДАННЫЕ они разделены на SysEx и Voices / Sounds."},
     {"panel.counterT01", "Файлы-контейнеры All Data."},
     {"panel.counterRaw", "Файлы, сохраняемые только как сырые копии, без декодирования."},
+    {"panel.chipReadySysex", "Готовые файлы и блоки SysEx; данные голосов учтены в Voices / Sounds."},
     // Source block and readouts
     {"source.source", "ИСТОЧНИК"},
     {"source.label", "МЕТКА"},
