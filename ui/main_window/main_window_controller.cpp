@@ -320,6 +320,8 @@ void MainWindowController::continuePromptedAction() {
 
 void MainWindowController::runAction(const QString& qkey) {
     if (refusedWhileBusy()) return;
+    // Another action pressed while the prompt waits replaces the one it waited for.
+    output_.takePromptedAction();
     const std::string key = qkey.toStdString();
     if (key != "scanDisk") source_.stopMockScan();
     if (key == "readDisk") {
