@@ -131,6 +131,9 @@ int main(int argc, char** argv) {
     const std::string text = snapshotText(snapshot, filesText);
     std::shared_ptr<const BrowserWindowModel> model;
     const double readMs = bestMs(3, [&] { model = buildBrowserWindowModel(text, "en"); });
+    std::size_t parsedMembers = 0;
+    const double jsonMs = bestMs(3, [&] { parsedMembers = Json::parse(text, nullptr, false).size(); });
+    const double recordsMs = bestMs(3, [&] { (void)parseBrowserSnapshot(text, "en"); });
 
     // A change of the selection alone: the files, tree and counts of the model
     // before are taken over rather than read again.
@@ -157,6 +160,8 @@ int main(int argc, char** argv) {
     std::printf("a small setting written beside it: %.1f ms\n", smallMs);
     std::printf("parse and build the tree (browser window, worker): %.1f ms, %zu top-level nodes\n", readMs,
                 model->tree->size());
+    std::printf("  of which the JSON parse alone (%zu members): %.1f ms; parse and records, no tree: %.1f ms\n",
+                parsedMembers, jsonMs, recordsMs);
     std::printf("read a change of the selection alone, files taken over (browser window, worker): %.1f ms\n", followMs);
 
     // Both windows as the application runs them: the main window's writer and
