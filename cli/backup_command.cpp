@@ -109,6 +109,7 @@ const CommandRegistrar registrar(Command{
                           {kModeFile, kModeFilePlusRaw}},
                          insideOption(),
                          mockOption()},
+             .exitCodes = packageExitCodes(),
              .examples = {"halvorn-cli backup /media/floppy --out ~/Rescue",
                           "halvorn-cli backup DISK.IMG --inside --out ~/Rescue"}},
     .parsed = runBackup});

@@ -46,6 +46,7 @@ const CommandRegistrar registrar(Command{
                         "log and the manifest.",
              .arguments = {sourceArgumentHelp()},
              .options = {outOption(), insideOption(), mockOption()},
+             .exitCodes = packageExitCodes(),
              .examples = {"halvorn-cli export-midi /media/floppy --out ~/Rescue"}},
     .parsed = runExportMidi});
 

@@ -42,6 +42,7 @@ const CommandRegistrar registrar(Command{
                         "and debug files, the reports, the session log and the package manifest.",
              .arguments = {sourceArgumentHelp()},
              .options = {outOption(), insideOption(), mockOption()},
+             .exitCodes = packageExitCodes(),
              .examples = {"halvorn-cli export-sysex /media/floppy --out ~/Rescue"}},
     .parsed = runExportSysex});
 

@@ -38,6 +38,13 @@ std::vector<ExitCode> standardExitCodes() {
     };
 }
 
+std::vector<ExitCode> packageExitCodes() {
+    std::vector<ExitCode> codes = standardExitCodes();
+    codes.push_back({130, "stopped by SIGINT (Ctrl-C); the package stays marked incomplete (INCOMPLETE.txt)"});
+    codes.push_back({143, "stopped by SIGTERM; the package stays marked incomplete (INCOMPLETE.txt)"});
+    return codes;
+}
+
 void registerCommand(Command command) {
     commandTable().push_back(std::move(command));
 }

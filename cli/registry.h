@@ -59,6 +59,8 @@ struct ExitCode {
 
 // 0, 1, 2 and 3 as every command that reads a source uses them.
 std::vector<ExitCode> standardExitCodes();
+// The same, and 130/143 for the commands that write a package and stop cleanly on SIGINT/SIGTERM.
+std::vector<ExitCode> packageExitCodes();
 
 // The help text `halvorn-cli COMMAND --help`, the man page and the bash
 // completion are all made from this.
