@@ -308,7 +308,8 @@ BrowserNode topLevelNode(const std::shared_ptr<const ScannedFile>& shared, const
             node.exportState = "sysex-ready";
         } else if (file.detection.type == "midi") {
             node.exportState = "midi-ready";
-        } else if (file.detection.type == "sysex") {
+        } else if (file.detection.type == "sysex" && !file.detection.unsupported) {
+            // Only a SysEx file the voice export writes is ready; others stay raw.
             node.exportState = "sysex-ready";
         } else if (file.detection.supportedExport == "raw-preservation") {
             node.exportState = "raw-ready";

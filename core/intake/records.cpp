@@ -38,6 +38,7 @@ Json toJson(const ScannedFile& value) {
     if (value.sha256) j["sha256"] = *value.sha256;
     if (value.containerAnalysis) j["containerAnalysis"] = toJson(*value.containerAnalysis);
     if (value.damage) j["damage"] = *value.damage;
+    if (value.voiceDump) j["voiceDump"] = toJson(*value.voiceDump);
     return j;
 }
 
@@ -111,6 +112,10 @@ void writeJson(JsonTextWriter& out, const ScannedFile& value) {
     if (value.damage) {
         out.key("damage");
         out.value(*value.damage);
+    }
+    if (value.voiceDump) {
+        out.key("voiceDump");
+        out.value(toJson(*value.voiceDump));
     }
     out.endObject();
 }

@@ -11,6 +11,7 @@
 #include "core/analysis/container_records.h"
 #include "core/common/bytes.h"
 #include "core/common/json.h"
+#include "core/voice/voice_dump.h"
 
 namespace halvorn {
 
@@ -47,6 +48,9 @@ struct ScannedFile {
     // Files read from inside a disk image only: why the file holds less than its
     // directory entry promised ("damaged: chain ends after 3 of 5 clusters").
     std::optional<std::string> damage;
+    // SysEx files only (a .SYX name or content that starts with F0): the frames
+    // the scan found and the voices the voice export will write from them.
+    std::optional<VoiceDumpSummary> voiceDump;
 };
 
 // A scanned file plus the way to read its content again: a file on disk (opened

@@ -29,11 +29,12 @@ std::vector<DetectionCase> detectionCases() {
     return {
         // Content beats the name.
         {"SONG.T01", bytesOf("MThd\0\0\0\6"), "midi", "Standard MIDI File", "confirmed", false},
-        {"DUMP.BIN", sysex, "sysex", "Raw SysEx Data", "confirmed", false},
-        {"DUMP.BIN", sysexTail, "sysex", "Raw SysEx Data", "likely", false},
-        {"A.T01", bytes({0xF0, 0x00, 0xF7}), "sysex", "Raw SysEx Data", "confirmed", false},
+        // F0 ... F7 alone is no frame that parses: likely, and kept as raw data.
+        {"DUMP.BIN", sysex, "sysex", "Raw SysEx Data", "likely", true},
+        {"DUMP.BIN", sysexTail, "sysex", "Raw SysEx Data", "likely", true},
+        {"A.T01", bytes({0xF0, 0x00, 0xF7}), "sysex", "Raw SysEx Data", "likely", true},
         // F0 without any F7 falls through to the name.
-        {"X.SYX", bytes({0xF0, 0x43, 0x10}), "sysex", "SysEx File", "likely", false},
+        {"X.SYX", bytes({0xF0, 0x43, 0x10}), "sysex", "SysEx File", "likely", true},
         {"X.DAT", bytes({0xF0, 0x43, 0x10}), "unknown", "Unknown", "unknown", true},
         {"PERF.X01", bytesOf("junk"), "midi", "SY99 Standard MIDI File", "likely", false},
         // Fewer than four bytes cannot be "MThd".
@@ -66,7 +67,8 @@ TEST(Detection, ContentFirstThenNameRules) {
         EXPECT_EQ(d.label, c.label);
         EXPECT_EQ(d.confidence, c.confidence);
         EXPECT_EQ(d.unsupported, c.unsupported);
-        ASSERT_EQ(d.notes.size(), 1u);
+        // A SysEx verdict adds what its frames showed.
+        ASSERT_EQ(d.notes.size(), d.type == "sysex" ? 2u : 1u);
         if (d.type == "unknown") {
             EXPECT_EQ(d.supportedExport, "raw-preservation");
         }

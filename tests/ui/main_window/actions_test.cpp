@@ -1,5 +1,6 @@
 #include "controller_fixture.h"
 #include "tests/core/image/mtools_image.h"
+#include "tests/core/voice/voice_dump_fixtures.h"
 #include "tests/core/voice/voice_fixtures.h"
 #include "ui/main_window/front_panel_rules.h"
 #include "ui/settings/browser_snapshot.h"
@@ -235,7 +236,8 @@ TEST_F(PackageTest, ExportsThatCannotWriteTheirPackageSayWhyAndLightError) {
         settings.writeText(kOutputFolderKey, R"({"label":")" + (out.path() / "occupied").string() +
                                                  R"(","savedAt":"2026-01-01T00:00:00.000Z"})");
         writeFile(source->path() / "DISK" / "SONG.MID", smallMidi());
-        writeFile(source->path() / "DISK" / "BULK.SYX", std::string("\xF0\x43\x10\x7E\x00\x01\xF7", 7));
+        const Bytes dump = testing::instrumentVoiceBank(2);
+        writeFile(source->path() / "DISK" / "BULK.SYX", std::string(dump.begin(), dump.end()));
         auto& c = make();
         loadFolder(source->path() / "DISK");
         c.runAction(action);
