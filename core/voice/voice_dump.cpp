@@ -58,6 +58,14 @@ std::string_view verdictText(DumpFrameVerdict verdict) {
     return "truncated";
 }
 
+DumpFrameVerdict verdictFromCode(std::string_view code) {
+    for (const auto verdict : {DumpFrameVerdict::valid, DumpFrameVerdict::badChecksum, DumpFrameVerdict::badCount,
+                               DumpFrameVerdict::dataByteHigh, DumpFrameVerdict::notVoiceFrame}) {
+        if (verdictCode(verdict) == code) return verdict;
+    }
+    return DumpFrameVerdict::truncated;
+}
+
 void DumpFrameScanner::update(ByteView chunk) {
     for (const std::uint8_t b : chunk) {
         if (b == kStart) {
@@ -92,7 +100,8 @@ void DumpFrameScanner::closeFrame(bool terminated) {
     frame.offset = start_;
     frame.length = length_;
     const std::uint64_t len = length_;
-    const bool yamahaBulk = len >= kOverhead && head_[1] == kYamaha && (head_[2] & 0xF0) == 0;
+    // The device byte is not checked: the gate takes a dump from any device number.
+    const bool yamahaBulk = len >= kOverhead && head_[1] == kYamaha;
     const bool voiceHeader = yamahaBulk && head_[3] == kBulkFormat &&
                              (markerAt(head_, len, kMarker) || markerAt(head_, len, kMarkerSingleSpace));
     const std::uint64_t declared = yamahaBulk ? static_cast<std::uint64_t>(head_[4] & 0x7F) * 128 + (head_[5] & 0x7F) : 0;

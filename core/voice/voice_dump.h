@@ -31,6 +31,8 @@ enum class DumpFrameVerdict {
 std::string_view verdictCode(DumpFrameVerdict verdict);
 // "valid", "bad checksum", "bad count", "data byte >= 0x80", "truncated", "not a voice frame".
 std::string_view verdictText(DumpFrameVerdict verdict);
+// The verdict of a code; "truncated" for a text that is none.
+DumpFrameVerdict verdictFromCode(std::string_view code);
 
 // Frame offsets (from the F0) the voice facts are read at.
 inline constexpr std::size_t kDumpMemoryTypeOffset = 30;
