@@ -106,7 +106,7 @@ TEST(VoiceCli, InspectListsSlotNameAndModeOfEachVoiceFrame) {
               std::string::npos)
         << text.out;
     const Json json = Json::parse(runCli({"inspect", file.string(), "--json"}).out);
-    EXPECT_EQ(json["detection"]["confidence"], "confirmed");
+    EXPECT_EQ(json["file"]["detection"]["confidence"], "confirmed");
     EXPECT_EQ(json["voiceFrames"]["frames"][1]["verdict"], "bad-checksum");
     EXPECT_EQ(json["voiceFrames"]["frames"][1]["name"], "Str:Warm");
 }
