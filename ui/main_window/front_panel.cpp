@@ -163,7 +163,8 @@ void FrontPanel::refreshProgress() {
         counter("Files", controller_.fileCount()),
         counter("MIDI", files.standardMidiFiles + files.embeddedMidiFiles),
         counter("SEQ", files.sequenceContainers),
-        counter("SysEx", sysex.readySysExFiles + sysex.voiceSoundCandidates + controller_.voiceBankFiles()),
+        // The files the voice SysEx export takes: ready dumps and SY1 voice banks.
+        counter("SysEx", sysex.readySysExFiles + controller_.voiceBankFiles()),
         counter("T01", files.allDataContainers),
         counter("RAW", controller_.unsupportedCount())};
     if (assign(counters_, counters)) emit countersChanged();

@@ -119,11 +119,28 @@ std::string selectionNote(const ScannedFile& file, const TranslateUi& translate)
     return translate("selection.exportable");
 }
 
+namespace {
+
+// The voices a SysEx dump holds, by the slot each frame names: "0 Pf:Grand; 1 SP*Pegasus".
+std::string voiceNamesText(const ScannedFile& file) {
+    std::string text;
+    if (!file.voiceDump) return text;
+    for (const DumpVoiceEntry& voice : file.voiceDump->voices) {
+        if (!text.empty()) text += "; ";
+        text += std::to_string(voice.slot);
+        if (!voice.name.empty()) text += " " + voice.name;
+    }
+    return text;
+}
+
+}  // namespace
+
 SelectionView selectionView(const BrowserNode* selected, const ScannedFile* preview, const TranslateUi& translate) {
     SelectionView view;
     auto add = [&view](std::string key, std::string label, std::string value) {
         view.rows.push_back({std::move(key), std::move(label), std::move(value)});
     };
+    const std::string voices = preview ? voiceNamesText(*preview) : std::string();
     if (selected) {
         const BrowserNode& node = *selected;
         const SelectionDetails d = selectionDetails(node);
@@ -142,6 +159,7 @@ SelectionView selectionView(const BrowserNode* selected, const ScannedFile* prev
         if (node.offset) add("offset", "OFFSET", std::to_string(*node.offset));
         if (node.length) add("length", "LENGTH", std::to_string(*node.length));
         add("note", translate("selection.note"), d.note);
+        if (!voices.empty() && !node.parentId) add("voices", translate("selection.voices"), voices);
         if (preview) view.hex = preview->hexPreview;
         return view;
     }
@@ -155,6 +173,7 @@ SelectionView selectionView(const BrowserNode* selected, const ScannedFile* prev
     add("conf", translate("selection.conf"), confidenceText(file.detection.confidence, file.detection.unsupported));
     add("sig", translate("selection.sig"), file.signature);
     add("note", translate("selection.note"), selectionNote(file, translate));
+    if (!voices.empty()) add("voices", translate("selection.voices"), voices);
     view.hex = file.hexPreview.empty() ? translate("selection.noPreview") : file.hexPreview;
     return view;
 }
