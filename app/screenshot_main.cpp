@@ -71,6 +71,7 @@ struct Shot {
     bool outputFolder = true;   // a default output folder exists (else BACKUP DISK opens the prompt)
     bool busy = false;          // an export is left running
     bool selectFolder = false;  // a container expanded and one of its folders selected
+    bool voiceDumps = false;    // a folder of voice dumps instead of the mock disk, the first dump selected
     QString scale = QStringLiteral("fit");
     QSize window{1600 + 64, 900 + 64};
 };
@@ -98,6 +99,11 @@ std::map<QString, Shot> knownShots() {
     selected.page = QStringLiteral("data");
     selected.selectFolder = true;
     shots[QStringLiteral("main-data-selected-en")] = selected;
+    Shot voices;
+    voices.page = QStringLiteral("data");
+    voices.mock = false;
+    voices.voiceDumps = true;
+    shots[QStringLiteral("main-data-voices-en")] = voices;
     Shot scaled;
     scaled.scale = QStringLiteral("1.5");
     scaled.window = QSize(1280, 800);
@@ -161,7 +167,16 @@ bool take(const QString& name, const Shot& shot, const QString& outDir) {
     scheduler.advance(std::chrono::seconds(16));
     controller->setLanguage(shot.language);
     if (shot.mock) controller->loadMockDisk();
+    QTemporaryDir dumps;
+    if (shot.voiceDumps) controller->loadFolder(writeVoiceDumpFolder(dumps.path()));
     settle();
+    if (shot.voiceDumps) {
+        for (const BrowserNode& node : controller->itemTree()) {
+            if (node.name != "LEADS.SYX") continue;
+            controller->selectNode(QString::fromStdString(node.id));
+            break;
+        }
+    }
     if (shot.selectFolder) {
         // The first container in the item tree, expanded, and its first folder selected.
         for (const BrowserNode& node : controller->itemTree()) {
