@@ -72,6 +72,7 @@ struct Shot {
     bool busy = false;          // an export is left running
     bool selectFolder = false;  // a container expanded and one of its folders selected
     bool voiceDumps = false;    // a folder of voice dumps instead of the mock disk, the first dump selected
+    bool exportSysex = false;   // the voice SysEx export run to its end
     QString scale = QStringLiteral("fit");
     QSize window{1600 + 64, 900 + 64};
 };
@@ -104,6 +105,14 @@ std::map<QString, Shot> knownShots() {
     voices.mock = false;
     voices.voiceDumps = true;
     shots[QStringLiteral("main-data-voices-en")] = voices;
+    for (const char* language : {"en", "ru"}) {
+        Shot exported;
+        exported.language = QString::fromLatin1(language);
+        exported.mock = false;
+        exported.voiceDumps = true;
+        exported.exportSysex = true;
+        shots[QStringLiteral("main-sysex-exported-%1").arg(exported.language)] = exported;
+    }
     Shot scaled;
     scaled.scale = QStringLiteral("1.5");
     scaled.window = QSize(1280, 800);
@@ -187,6 +196,7 @@ bool take(const QString& name, const Shot& shot, const QString& outDir) {
         }
     }
     controller->showPage(shot.page);
+    if (shot.exportSysex) controller->runAction(QStringLiteral("exportSysex"));
     if (shot.busy) {
         runner.holding = true;
         controller->runAction(QStringLiteral("backupDisk"));

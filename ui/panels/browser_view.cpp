@@ -128,7 +128,8 @@ std::string voiceNamesText(const ScannedFile& file) {
     for (const DumpVoiceEntry& voice : file.voiceDump->voices) {
         if (!text.empty()) text += "; ";
         text += std::to_string(voice.slot);
-        if (!voice.name.empty()) text += " " + voice.name;
+        // A no-break space keeps each slot number on the line of its name.
+        if (!voice.name.empty()) text += "\u00A0" + voice.name;
     }
     return text;
 }
@@ -150,6 +151,8 @@ SelectionView selectionView(const BrowserNode* selected, const ScannedFile* prev
             add("file", translate("selection.file"), d.title);
         }
         add("type", translate("selection.type"), d.type);
+        // A bank's voices come first: the rest of the panel is below the fold.
+        if (!voices.empty() && !node.parentId) add("voices", translate("selection.voices"), voices);
         add("status", "STATUS", d.status);
         add("midi", "MIDI", d.midiExport);
         add("sysex", "SYSEX", d.sysex);
@@ -159,7 +162,6 @@ SelectionView selectionView(const BrowserNode* selected, const ScannedFile* prev
         if (node.offset) add("offset", "OFFSET", std::to_string(*node.offset));
         if (node.length) add("length", "LENGTH", std::to_string(*node.length));
         add("note", translate("selection.note"), d.note);
-        if (!voices.empty() && !node.parentId) add("voices", translate("selection.voices"), voices);
         if (preview) view.hex = preview->hexPreview;
         return view;
     }
@@ -167,13 +169,13 @@ SelectionView selectionView(const BrowserNode* selected, const ScannedFile* prev
     const ScannedFile& file = *preview;
     add("file", translate("selection.file"), file.name);
     add("type", translate("selection.type"), file.detection.label);
+    if (!voices.empty()) add("voices", translate("selection.voices"), voices);
     add("size", translate("selection.size"), sizeText(file.size));
     add("path", translate("selection.path"), file.path);
     add("ext", translate("selection.ext"), file.extension.empty() ? "None" : file.extension);
     add("conf", translate("selection.conf"), confidenceText(file.detection.confidence, file.detection.unsupported));
     add("sig", translate("selection.sig"), file.signature);
     add("note", translate("selection.note"), selectionNote(file, translate));
-    if (!voices.empty()) add("voices", translate("selection.voices"), voices);
     view.hex = file.hexPreview.empty() ? translate("selection.noPreview") : file.hexPreview;
     return view;
 }
