@@ -31,7 +31,7 @@ test: deps
 
 bench: deps
 	cmake --preset bench
-	cmake --build --preset bench --target bench_core make_corpus snapshot_bench kxx_worst_case main_window_stall halvorn-cli
+	cmake --build --preset bench --target bench_core make_corpus make_voice_dumps snapshot_bench kxx_worst_case main_window_stall halvorn-cli
 	bench/run-benchmarks build/bench
 
 fuzz: deps
