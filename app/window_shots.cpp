@@ -241,8 +241,7 @@ QString writeVoiceDumpFolder(const QString& folder) {
               {"Pf:Grand", "SP*Pegasus", "Br:Horns", "St:Warm", "Bs:Finger", "Pd:Glass", "Or:Jazz", "Ld:Saw",
                "Gt:Nylon", "Ch:Voices", "Mb:Marimba", "Fx:Rain", "Pl:Pluck", "Sy:Sweep", "Dr:Kit 1", "Wn:Flute"},
               -1);
-    writeBank(QDir(dumps).filePath(QStringLiteral("PADS.SYX")), {"Pd:Dream", "Pd:Choir", "Pd:Strings", "Pd:Velvet"},
-              2);
+    writeBank(QDir(dumps).filePath(QStringLiteral("PADS.SYX")), {"Pd:Dream", "Pd:Choir", "Pd:Strings", "Pd:Velvet"}, 2);
     return dumps;
 }
 

@@ -19,7 +19,8 @@ constexpr std::string_view kMarker = "LM  8101VC";
 constexpr std::string_view kMarkerSingleSpace = "LM 8101VC";
 
 bool markerAt(const std::uint8_t* head, std::uint64_t length, std::string_view marker) {
-    return length >= kBodyStart + marker.size() + 2 && std::memcmp(head + kBodyStart, marker.data(), marker.size()) == 0;
+    return length >= kBodyStart + marker.size() + 2 &&
+           std::memcmp(head + kBodyStart, marker.data(), marker.size()) == 0;
 }
 
 std::string nameOf(const std::uint8_t* bytes) {
@@ -36,24 +37,36 @@ std::string nameOf(const std::uint8_t* bytes) {
 
 std::string_view verdictCode(DumpFrameVerdict verdict) {
     switch (verdict) {
-        case DumpFrameVerdict::valid: return "valid";
-        case DumpFrameVerdict::badChecksum: return "bad-checksum";
-        case DumpFrameVerdict::badCount: return "bad-count";
-        case DumpFrameVerdict::dataByteHigh: return "data-byte-high";
-        case DumpFrameVerdict::truncated: return "truncated";
-        case DumpFrameVerdict::notVoiceFrame: return "not-voice-frame";
+        case DumpFrameVerdict::valid:
+            return "valid";
+        case DumpFrameVerdict::badChecksum:
+            return "bad-checksum";
+        case DumpFrameVerdict::badCount:
+            return "bad-count";
+        case DumpFrameVerdict::dataByteHigh:
+            return "data-byte-high";
+        case DumpFrameVerdict::truncated:
+            return "truncated";
+        case DumpFrameVerdict::notVoiceFrame:
+            return "not-voice-frame";
     }
     return "truncated";
 }
 
 std::string_view verdictText(DumpFrameVerdict verdict) {
     switch (verdict) {
-        case DumpFrameVerdict::valid: return "valid";
-        case DumpFrameVerdict::badChecksum: return "bad checksum";
-        case DumpFrameVerdict::badCount: return "bad count";
-        case DumpFrameVerdict::dataByteHigh: return "data byte >= 0x80";
-        case DumpFrameVerdict::truncated: return "truncated";
-        case DumpFrameVerdict::notVoiceFrame: return "not a voice frame";
+        case DumpFrameVerdict::valid:
+            return "valid";
+        case DumpFrameVerdict::badChecksum:
+            return "bad checksum";
+        case DumpFrameVerdict::badCount:
+            return "bad count";
+        case DumpFrameVerdict::dataByteHigh:
+            return "data byte >= 0x80";
+        case DumpFrameVerdict::truncated:
+            return "truncated";
+        case DumpFrameVerdict::notVoiceFrame:
+            return "not a voice frame";
     }
     return "truncated";
 }
@@ -104,7 +117,8 @@ void DumpFrameScanner::closeFrame(bool terminated) {
     const bool yamahaBulk = len >= kOverhead && head_[1] == kYamaha;
     const bool voiceHeader = yamahaBulk && head_[3] == kBulkFormat &&
                              (markerAt(head_, len, kMarker) || markerAt(head_, len, kMarkerSingleSpace));
-    const std::uint64_t declared = yamahaBulk ? static_cast<std::uint64_t>(head_[4] & 0x7F) * 128 + (head_[5] & 0x7F) : 0;
+    const std::uint64_t declared =
+        yamahaBulk ? static_cast<std::uint64_t>(head_[4] & 0x7F) * 128 + (head_[5] & 0x7F) : 0;
     const bool countHolds = yamahaBulk && declared == len - kOverhead;
     const bool checksumHolds = sum_ % 128 == 0;
 
@@ -147,16 +161,17 @@ VoiceDumpSummary summarizeVoiceDump(const std::vector<DumpFrame>& frames) {
         if (frame.yamahaBulkFrame) ++summary.yamahaBulkFrames;
         if (frame.verdict != DumpFrameVerdict::valid) continue;
         ++summary.validVoiceFrames;
-        if (frame.voice) summary.voices.push_back({frame.offset, frame.voice->slot, frame.voice->name, frame.voice->mode});
+        if (frame.voice)
+            summary.voices.push_back({frame.offset, frame.voice->slot, frame.voice->name, frame.voice->mode});
     }
     return summary;
 }
 
 std::string describeVerdicts(const std::vector<DumpFrame>& frames) {
     if (frames.empty()) return "no SysEx frame";
-    constexpr std::array kOrder = {DumpFrameVerdict::valid,        DumpFrameVerdict::badChecksum,
-                                   DumpFrameVerdict::badCount,     DumpFrameVerdict::dataByteHigh,
-                                   DumpFrameVerdict::truncated,    DumpFrameVerdict::notVoiceFrame};
+    constexpr std::array kOrder = {DumpFrameVerdict::valid,     DumpFrameVerdict::badChecksum,
+                                   DumpFrameVerdict::badCount,  DumpFrameVerdict::dataByteHigh,
+                                   DumpFrameVerdict::truncated, DumpFrameVerdict::notVoiceFrame};
     std::string text = std::to_string(frames.size()) + " frame(s): ";
     bool first = true;
     for (const DumpFrameVerdict verdict : kOrder) {

@@ -221,11 +221,10 @@ VoiceDumpOutcome exportVoiceDump(PackageWriter& writer, const SourceEntry& entry
         outcome.messages.push_back(path + ": voice dump copied unchanged to " + *outcome.bankPath + ", " +
                                    std::to_string(outcome.validFrames) + " valid frame(s), copy checked.");
     } else if (outcome.status == "valid-frames-only") {
-        outcome.messages.push_back(path + ": damaged voice dump; " + std::to_string(outcome.validFrames) +
-                                   " valid frame(s) written to " + *outcome.bankPath + ", " +
-                                   std::to_string(outcome.refusedFrames) + " frame(s) refused (" + outcome.reason +
-                                   "); frame list " + *framesListPath + ", original kept whole in " + *originalPath +
-                                   ".");
+        outcome.messages.push_back(
+            path + ": damaged voice dump; " + std::to_string(outcome.validFrames) + " valid frame(s) written to " +
+            *outcome.bankPath + ", " + std::to_string(outcome.refusedFrames) + " frame(s) refused (" + outcome.reason +
+            "); frame list " + *framesListPath + ", original kept whole in " + *originalPath + ".");
     } else {
         outcome.messages.push_back(path + ": no valid voice frame, no bank written (" + outcome.reason + ").");
     }

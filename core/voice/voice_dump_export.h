@@ -37,7 +37,7 @@ struct VoiceCsvRow {
 };
 
 struct VoiceDumpOutcome {
-    std::string status;  // "copied", "valid-frames-only" or "no-valid-frame"
+    std::string status;                       // "copied", "valid-frames-only" or "no-valid-frame"
     std::optional<std::string> bankPath;      // "sysex/" + bank file name
     std::optional<std::string> manifestPath;  // in debug/voice-dumps/
     std::vector<std::string> debugFiles;      // package-relative, in the order written

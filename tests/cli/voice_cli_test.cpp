@@ -241,15 +241,15 @@ TEST(VoiceCli, ExportSysexWritesTheInstrumentsDumpsAndEveryBankChecksOut) {
     // voices.csv: one row per frame of every dump, as an independent reading sees it.
     std::vector<std::vector<std::string>> rows = csvRows(slurp(package / "sysex" / "voices.csv"));
     ASSERT_FALSE(rows.empty());
-    EXPECT_EQ(rows[0], (std::vector<std::string>{"bank", "slot", "name", "mode", "source file", "frame offset",
-                                                 "verdict"}));
+    EXPECT_EQ(rows[0],
+              (std::vector<std::string>{"bank", "slot", "name", "mode", "source file", "frame offset", "verdict"}));
     rows.erase(rows.begin());
     std::vector<std::vector<std::string>> wanted;
-    for (const auto& [path, bank] : std::vector<std::pair<std::string, std::string>>{
-             {"Disk/LEADS.SYX", "sysex/LEADS.syx"},
-             {"Disk/NOISE.SYX", ""},
-             {"Disk/PADS.SYX", "sysex/PADS valid frames only.syx"},
-             {"Disk/sub/BASS.syx", "sysex/BASS valid frames only.syx"}}) {
+    for (const auto& [path, bank] :
+         std::vector<std::pair<std::string, std::string>>{{"Disk/LEADS.SYX", "sysex/LEADS.syx"},
+                                                          {"Disk/NOISE.SYX", ""},
+                                                          {"Disk/PADS.SYX", "sysex/PADS valid frames only.syx"},
+                                                          {"Disk/sub/BASS.syx", "sysex/BASS valid frames only.syx"}}) {
         for (const auto& frame : independentSplit(bytesOf(slurp(temp.path() / path)))) {
             wanted.push_back({frame.good ? bank : "", frame.slot >= 0 ? std::to_string(frame.slot) : "", frame.name,
                               frame.slot >= 0 ? "2AFM mono" : "", path, std::to_string(frame.offset),

@@ -27,8 +27,13 @@ inline Bytes instrumentVoiceFrame(std::uint8_t slot, std::string_view name, std:
     body.push_back(slot);
     body.push_back(mode);
     for (std::size_t i = 0; i < 10; ++i) body.push_back(i < name.size() ? static_cast<std::uint8_t>(name[i]) : 0x20);
-    for (std::size_t i = body.size(); i < bodyLength; ++i) body.push_back(static_cast<std::uint8_t>((i * 7 + slot) & 0x7F));
-    Bytes frame = {0xF0, 0x43, device, 0x7A, static_cast<std::uint8_t>(bodyLength >> 7),
+    for (std::size_t i = body.size(); i < bodyLength; ++i)
+        body.push_back(static_cast<std::uint8_t>((i * 7 + slot) & 0x7F));
+    Bytes frame = {0xF0,
+                   0x43,
+                   device,
+                   0x7A,
+                   static_cast<std::uint8_t>(bodyLength >> 7),
                    static_cast<std::uint8_t>(bodyLength & 0x7F)};
     frame.insert(frame.end(), body.begin(), body.end());
     frame.push_back(dumpChecksum(body));

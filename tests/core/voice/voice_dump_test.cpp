@@ -20,9 +20,8 @@ using testing::instrumentVoiceFrame;
 // A source entry as the scan makes it, so detection sees the bytes too.
 SourceEntry scannedEntry(const std::string& path, const Bytes& bytes) {
     SourceEntry entry;
-    entry.scanned = scanFileContent(FileFacts{path.substr(path.rfind('/') + 1), path,
-                                              static_cast<std::int64_t>(bytes.size()), 0},
-                                    bytes);
+    entry.scanned = scanFileContent(
+        FileFacts{path.substr(path.rfind('/') + 1), path, static_cast<std::int64_t>(bytes.size()), 0}, bytes);
     entry.bytes = bytes;
     return entry;
 }
@@ -77,9 +76,9 @@ struct DumpCase {
     std::string what;
     Bytes bytes;
     std::vector<std::string> verdicts;
-    std::string status;                 // of the export
-    std::optional<Bytes> bank;          // what lands in sysex/, absent for none
-    std::string bankName;               // under sysex/
+    std::string status;         // of the export
+    std::optional<Bytes> bank;  // what lands in sysex/, absent for none
+    std::string bankName;       // under sysex/
 };
 
 std::vector<DumpCase> dumpCases() {
@@ -90,33 +89,57 @@ std::vector<DumpCase> dumpCases() {
     cases.push_back({"valid bank", whole, {"valid", "valid", "valid"}, "copied", whole, "BANK.syx"});
 
     Bytes bad = bankWith([](Bytes& m, Bytes&) { m[m.size() - 2] ^= 0x01; }, &kept);
-    cases.push_back({"one bad checksum", bad, {"valid", "bad-checksum", "valid"}, "valid-frames-only", kept,
+    cases.push_back({"one bad checksum",
+                     bad,
+                     {"valid", "bad-checksum", "valid"},
+                     "valid-frames-only",
+                     kept,
                      "BANK valid frames only.syx"});
 
     // The count says one byte more than the frame holds.
     Bytes longCount = bankWith([](Bytes& m, Bytes&) { m[5] = static_cast<std::uint8_t>(m[5] + 1); }, &kept);
-    cases.push_back({"count one byte too long", longCount, {"valid", "bad-count", "valid"}, "valid-frames-only", kept,
+    cases.push_back({"count one byte too long",
+                     longCount,
+                     {"valid", "bad-count", "valid"},
+                     "valid-frames-only",
+                     kept,
                      "BANK valid frames only.syx"});
 
     // The top bit set on a data byte leaves its low seven bits, so the checksum still holds.
     Bytes high = bankWith([](Bytes& m, Bytes&) { m[100] |= 0x80; }, &kept);
-    cases.push_back({"data byte >= 0x80", high, {"valid", "data-byte-high", "valid"}, "valid-frames-only", kept,
+    cases.push_back({"data byte >= 0x80",
+                     high,
+                     {"valid", "data-byte-high", "valid"},
+                     "valid-frames-only",
+                     kept,
                      "BANK valid frames only.syx"});
 
     Bytes cutLast = bankWith([](Bytes&, Bytes& l) { l.resize(l.size() - 40); });
     Bytes firstTwo(cutLast.begin(), cutLast.begin() + static_cast<std::ptrdiff_t>(2 * (824 + 8)));
-    cases.push_back({"truncated last frame", cutLast, {"valid", "valid", "truncated"}, "valid-frames-only", firstTwo,
+    cases.push_back({"truncated last frame",
+                     cutLast,
+                     {"valid", "valid", "truncated"},
+                     "valid-frames-only",
+                     firstTwo,
                      "BANK valid frames only.syx"});
 
     // A capture cut short mid-frame, the next frame starting straight after.
     Bytes cutMiddle = bankWith([](Bytes& m, Bytes&) { m.resize(300); }, &kept);
-    cases.push_back({"frame cut short by the next F0", cutMiddle, {"valid", "truncated", "valid"},
-                     "valid-frames-only", kept, "BANK valid frames only.syx"});
+    cases.push_back({"frame cut short by the next F0",
+                     cutMiddle,
+                     {"valid", "truncated", "valid"},
+                     "valid-frames-only",
+                     kept,
+                     "BANK valid frames only.syx"});
 
     Bytes system = nonVoiceYamahaFrame();
     append(system, nonVoiceYamahaFrame());
-    cases.push_back({"non-voice Yamaha frames", system, {"not-voice-frame", "not-voice-frame"}, "no-valid-frame",
-                     std::nullopt, ""});
+    cases.push_back({"non-voice Yamaha frames",
+                     system,
+                     {"not-voice-frame", "not-voice-frame"},
+                     "no-valid-frame",
+                     std::nullopt,
+                     ""});
 
     const Bytes roland = {0xF0, 0x41, 0x10, 0x42, 0x12, 0x40, 0x00, 0x7F, 0x00, 0x41, 0xF7};
     cases.push_back({"non-Yamaha SysEx", roland, {"not-voice-frame"}, "no-valid-frame", std::nullopt, ""});
@@ -139,8 +162,8 @@ TEST(VoiceDump, EachFrameGetsItsVerdictAndTheExportWritesWhatItAllows) {
         if (c.bank) {
             ASSERT_EQ(banks, std::vector<std::string>{"sysex/" + c.bankName});
             EXPECT_EQ(writer.files.at("sysex/" + c.bankName), *c.bank);
-            const Json manifest = Json::parse(writer.text(std::string(kVoiceDumpDebugFolder) + c.bankName +
-                                                          ".manifest.json"));
+            const Json manifest =
+                Json::parse(writer.text(std::string(kVoiceDumpDebugFolder) + c.bankName + ".manifest.json"));
             EXPECT_EQ(manifest["copy"], c.status == "copied" ? "unchanged" : "valid-frames-only");
             EXPECT_EQ(manifest["sha256"], writer.writtenSha256("sysex/" + c.bankName));
             EXPECT_EQ(result.sysexExported, 1);
@@ -203,7 +226,8 @@ TEST(VoiceDump, ScanInPiecesGivesTheVerdictsOfTheWhole) {
         EXPECT_EQ(scanner.frames()[i].offset, whole[i].offset);
         EXPECT_EQ(scanner.frames()[i].verdict, whole[i].verdict);
     }
-    EXPECT_EQ(codes(whole), (std::vector<std::string>{"valid", "bad-checksum", "valid", "not-voice-frame", "truncated"}));
+    EXPECT_EQ(codes(whole),
+              (std::vector<std::string>{"valid", "bad-checksum", "valid", "not-voice-frame", "truncated"}));
     EXPECT_EQ(scanner.strayBytes(), 2u);
 }
 

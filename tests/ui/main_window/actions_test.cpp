@@ -4,11 +4,11 @@
 #include <set>
 
 #include "controller_fixture.h"
+#include "core/package/report_summary.h"
 #include "tests/cli/cli_run.h"
 #include "tests/core/image/mtools_image.h"
 #include "tests/core/voice/voice_dump_fixtures.h"
 #include "tests/core/voice/voice_fixtures.h"
-#include "core/package/report_summary.h"
 #include "ui/main_window/front_panel.h"
 #include "ui/main_window/front_panel_rules.h"
 #include "ui/settings/browser_snapshot.h"
@@ -498,7 +498,8 @@ TEST_F(PackageTest, SysexCountsAgreeWithWhatTheExportWrites) {
     for (const Scenario& scenario : scenarios) {
         SCOPED_TRACE(scenario.name);
         const fs::path folder = source->path() / scenario.name;
-        for (const auto& [name, bytes] : scenario.files) writeFile(folder / name, std::string(bytes.begin(), bytes.end()));
+        for (const auto& [name, bytes] : scenario.files)
+            writeFile(folder / name, std::string(bytes.begin(), bytes.end()));
         auto& c = make();
         loadFolder(folder);
 
