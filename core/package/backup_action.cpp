@@ -1,5 +1,6 @@
 #include "core/package/backup_action.h"
 
+#include <atomic>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
@@ -70,7 +71,12 @@ ExportResult backUpFiles(ExportRequest& request) {
     std::vector<std::optional<std::string>> failures(request.sourceFiles.size());
     std::mutex progressMutex;
     std::int64_t finished = 0;
+    std::atomic<bool> stopped{false};
     forEachInParallel(request.sourceFiles.size(), request.workers, [&](std::size_t i) {
+        if (stopped || (request.stopRequested && request.stopRequested())) {
+            stopped = true;
+            return;
+        }
         try {
             copyVerified(writer, targets[i], request.sourceFiles[i]);
         } catch (const std::exception& error) {
@@ -82,6 +88,10 @@ ExportResult backUpFiles(ExportRequest& request) {
             request.onProgress({"file-backup", finished, total, "Copied " + request.sourceFiles[i].scanned.path});
         }
     });
+    if (stopped) {
+        // What was copied stays; the package is left incomplete and says why.
+        throw ActionStopped(request.stopRequested ? request.stopRequested().value_or("Stopped.") : "Stopped.");
+    }
     for (std::size_t i = 0; i < request.sourceFiles.size(); ++i) {
         const ScannedFile& file = request.sourceFiles[i].scanned;
         const std::string& path = file.path;

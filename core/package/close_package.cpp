@@ -121,6 +121,10 @@ ExportResult closePackage(ExportRequest& request, const ActionOutcome& outcome) 
 ExportResult closePackage(ExportRequest& request, const ActionOutcome& outcome, JsonReportInAdvance* jsonReport) {
     if (request.writer == nullptr) throw std::invalid_argument("The export request has no package writer.");
     PackageWriter& writer = *request.writer;
+    // The last moment an action can stop: from here on the package closes.
+    if (request.stopRequested) {
+        if (auto reason = request.stopRequested()) throw ActionStopped(*reason);
+    }
 
     // What the action wrote is made durable before any file says it is there,
     // and the closing files themselves before a result reports completion. A
