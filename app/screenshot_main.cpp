@@ -71,6 +71,8 @@ struct Shot {
     bool outputFolder = true;   // a default output folder exists (else BACKUP DISK opens the prompt)
     bool busy = false;          // an export is left running
     bool selectFolder = false;  // a container expanded and one of its folders selected
+    bool voiceDumps = false;    // a folder of voice dumps instead of the mock disk, the first dump selected
+    bool exportSysex = false;   // the voice SysEx export run to its end
     QString scale = QStringLiteral("fit");
     QSize window{1600 + 64, 900 + 64};
 };
@@ -98,6 +100,19 @@ std::map<QString, Shot> knownShots() {
     selected.page = QStringLiteral("data");
     selected.selectFolder = true;
     shots[QStringLiteral("main-data-selected-en")] = selected;
+    Shot voices;
+    voices.page = QStringLiteral("data");
+    voices.mock = false;
+    voices.voiceDumps = true;
+    shots[QStringLiteral("main-data-voices-en")] = voices;
+    for (const char* language : {"en", "ru"}) {
+        Shot exported;
+        exported.language = QString::fromLatin1(language);
+        exported.mock = false;
+        exported.voiceDumps = true;
+        exported.exportSysex = true;
+        shots[QStringLiteral("main-sysex-exported-%1").arg(exported.language)] = exported;
+    }
     Shot scaled;
     scaled.scale = QStringLiteral("1.5");
     scaled.window = QSize(1280, 800);
@@ -161,7 +176,16 @@ bool take(const QString& name, const Shot& shot, const QString& outDir) {
     scheduler.advance(std::chrono::seconds(16));
     controller->setLanguage(shot.language);
     if (shot.mock) controller->loadMockDisk();
+    QTemporaryDir dumps;
+    if (shot.voiceDumps) controller->loadFolder(writeVoiceDumpFolder(dumps.path()));
     settle();
+    if (shot.voiceDumps) {
+        for (const BrowserNode& node : controller->itemTree()) {
+            if (node.name != "LEADS.SYX") continue;
+            controller->selectNode(QString::fromStdString(node.id));
+            break;
+        }
+    }
     if (shot.selectFolder) {
         // The first container in the item tree, expanded, and its first folder selected.
         for (const BrowserNode& node : controller->itemTree()) {
@@ -172,6 +196,7 @@ bool take(const QString& name, const Shot& shot, const QString& outDir) {
         }
     }
     controller->showPage(shot.page);
+    if (shot.exportSysex) controller->runAction(QStringLiteral("exportSysex"));
     if (shot.busy) {
         runner.holding = true;
         controller->runAction(QStringLiteral("backupDisk"));

@@ -388,13 +388,18 @@ void PackageActions::finishExport(const ExportResult& r, const std::string& kind
     log.append("Voice/Sound candidates: " + std::to_string(s.voiceSoundCandidates) + ".");
     log.append("Voice/Sound converted: " + std::to_string(s.voiceSoundConverted) + ".");
     log.append("Unsupported Voice/Sound preserved as raw: " + std::to_string(s.unsupportedVoiceSound) + ".");
+    // What the export wrote, counted by what it wrote: banks, the voices in them,
+    // and the dump frames it refused.
+    const TextValues written = {
+        {"banks", r.sysexExported}, {"voices", r.sysexVoicesWritten}, {"refused", r.sysexFramesRefused}};
+    log.appendKey("log.sysexExportWritten", written);
     if (r.sysexExported > 0) {
         log.append("SysEx export complete: " + std::to_string(r.sysexExported) + " files.");
         if (!location.empty()) revealFolder(joinFolder(location, "sysex"), "SysEx", false);
         activity.completeActivity(token, "sysexExportComplete",
                                   {.current = r.sysexExported,
                                    .total = fileTotal,
-                                   .detail = std::to_string(r.sysexExported) + " FILES EXPORTED"});
+                                   .detail = parts_.preferences->text("sysex.lcdWritten", written)});
         return;
     }
     log.appendKey("sysex.noValidCreated");
