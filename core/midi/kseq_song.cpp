@@ -32,7 +32,10 @@ constexpr std::uint8_t kPatternMarker = 0x0F;  // F0 0F opens a pattern instead 
 
 constexpr const char* kTempoAssumption =
     "Tempo-change events are read as tenths of a percent of the song tempo (unverified reading).";
-constexpr const char* kRepeatAssumption = "A repeat end 0x80+n plays its section n times in all (unverified reading).";
+// Checked against real pattern songs; under "n times in all" 0x81 would be a
+// repeat that repeats nothing.
+constexpr const char* kRepeatAssumption =
+    "A repeat end 0x80+n plays its section n+1 times: n repeats after the first play.";
 constexpr const char* kPatternTrackAssumption =
     "The pattern chain plays on track slot 16 with the 16th channel entry (unverified reading).";
 
@@ -477,7 +480,8 @@ private:
                 if (open.empty()) fail("A repeat end at offset " + hexOffset(offset) + " has no repeat begin.");
                 ChainNode node = std::move(open.back());
                 open.pop_back();
-                node.count = u - 0x80;
+                // 0x80 + n: n repeats after the first play.
+                node.count = u - 0x80 + 1;
                 node.children = std::move(stack.back());
                 stack.pop_back();
                 stack.back().push_back(std::move(node));
@@ -558,12 +562,14 @@ private:
 
     // --- the song record ---
     void buildTracks() {
+        // The entries count channels from 0: the instruments' own files hold
+        // 00 01 ... 0F for tracks 1-16.
         auto channelOf = [&](int track) {
             const std::uint8_t entry = channels_[track - 1];
-            if (entry >= 1 && entry <= 16) return entry - 1;
+            if (entry <= 15) return static_cast<int>(entry);
             unplaced(block_ + kChannelsAt + static_cast<std::size_t>(track) - 1, entry,
-                     "Channel entry of track " + std::to_string(track) + " outside 1-16; channel " +
-                         std::to_string(std::min(track, 16)) + " used.");
+                     "Channel entry of track " + std::to_string(track) + " outside 0-15; channel " +
+                         std::to_string(track) + " used.");
             return track - 1;
         };
         for (int t = 1; t <= kLinearTracks; ++t) {
