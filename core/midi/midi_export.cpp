@@ -359,7 +359,9 @@ private:
         writeVerified(writer_, *record.midi, *midi);
         ++outcome_.midiExported;
         out.decoded = true;
-        outcome_.messages.push_back(path + ": KSEQ song decoded to MIDI: " + *record.midi);
+        outcome_.messages.push_back(path + ": KSEQ song decoded to MIDI: " + *record.midi + " (" +
+                                    std::to_string(record.notes) + " note(s) on " + std::to_string(record.tracks) +
+                                    " track(s), song decoder)");
         return out;
     }
 

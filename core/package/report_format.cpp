@@ -268,7 +268,7 @@ void addUnsupportedNotes(Lines& lines, const std::vector<ScannedFile>& files) {
         if (!file.detection.unsupported) continue;
         std::string line = file.path + ": ";
         if (file.detection.type == "kseq-candidate") {
-            line += "KSEQ candidate preserved. MIDI conversion is planned but not implemented. ";
+            line += "KSEQ song preserved. EXPORT MIDI converts it with the song decoder. ";
         }
         line += joinWith(file.detection.notes, " ");
         lines.push_back(line);

@@ -99,6 +99,8 @@ FileSummary summarizeFiles(const std::vector<ScannedFile>& files) {
         if (file.detection.type == "midi" && !file.detection.unsupported) ++s.standardMidiFiles;
         s.embeddedMidiFiles += countBlocksOfType(file, "embedded-standard-midi");
         if (file.detection.type == "sequence" && hasNumberedExtension(file, 'K')) ++kxxFiles;
+        // One-song files go to the song decoder.
+        if (file.detection.type == "kseq-candidate") ++kxxFiles;
     }
     s.voiceSoundCandidates = countVoiceSoundCandidates(files);
     s.canExportMidi = s.standardMidiFiles + s.embeddedMidiFiles + kxxFiles > 0;

@@ -81,10 +81,10 @@ TEST(SongExport, OneSongSequencerAndAllDataFilesGetTheirSongsWithDebugFiles) {
     EXPECT_EQ(result.messages,
               (std::vector<std::string>{
                   "MIDI-only export started. SysEx, raw backup, and disk image outputs were not created.",
-                  "DISK/DUET.M01: KSEQ song decoded to MIDI: midi/DUET.mid",
-                  "DISK/SEQ.K01: KSEQ song decoded to MIDI: midi/SEQ song.mid",
+                  "DISK/DUET.M01: KSEQ song decoded to MIDI: midi/DUET.mid (2 note(s) on 2 track(s), song decoder)",
+                  "DISK/SEQ.K01: KSEQ song decoded to MIDI: midi/SEQ song.mid (1 note(s) on 1 track(s), song decoder)",
                   "DISK/SEQ.K01: MIDI not exported (failed); no raw/SysEx side output was created.",
-                  "DISK/ALL.T01: KSEQ song decoded to MIDI: midi/ALL song.mid",
+                  "DISK/ALL.T01: KSEQ song decoded to MIDI: midi/ALL song.mid (1 note(s) on 1 track(s), song decoder)",
                   "DISK/CUT.M02: KSEQ song not decoded: " + truncated,
                   "DISK/CUT.M02: MIDI not exported: " + truncated,
                   "MIDI-only export complete: 3 file(s).",

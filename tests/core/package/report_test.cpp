@@ -154,7 +154,7 @@ TEST(ReportText, UnsupportedNotesAndTNumberLines) {
     auto allData = makeFile("DISK/ALL.T01", "all-data", "Yamaha All Data");
     const std::vector<ScannedFile> files = {kseq, allData};
     const std::string text = formatReportText(mainWindowReport(std::nullopt, files, std::nullopt, kNow));
-    EXPECT_NE(text.find("\nDISK/SONG.M01: KSEQ candidate preserved. MIDI conversion is planned but not implemented. "
+    EXPECT_NE(text.find("\nDISK/SONG.M01: KSEQ song preserved. EXPORT MIDI converts it with the song decoder. "
                         "One-song file. Kept raw."),
               std::string::npos)
         << text;
@@ -173,7 +173,7 @@ TEST(ReportWarnings, OneLinePerUnsupportedOrTNumberFile) {
     };
     EXPECT_EQ(reportWarnings(files),
               (std::vector<std::string>{
-                  "D/S.M01: KSEQ candidate preserved. MIDI conversion is planned but not implemented.",
+                  "D/S.M01: KSEQ song preserved. EXPORT MIDI converts it with the song decoder.",
                   "D/X.T01: MIDI export unavailable. Next decoder step: implement .T01 marker extraction for "
                   "SY80_SEQALL / COM-KSEQ / SY1_SEQ, then decode events to Standard MIDI.",
                   "D/Y.B01: Unknown file is preserved as raw unsupported data.",
