@@ -29,7 +29,8 @@ struct Note {
 std::vector<Note> notesAt(const SmfContent& file, int resolution) {
     std::vector<Note> notes;
     notes.reserve(file.notes.size());
-    for (const SmfNote& n : file.notes) notes.push_back({n.channel, n.key, scaled(n.tick, file.ticksPerQuarter, resolution)});
+    for (const SmfNote& n : file.notes)
+        notes.push_back({n.channel, n.key, scaled(n.tick, file.ticksPerQuarter, resolution)});
     return notes;
 }
 
@@ -74,7 +75,9 @@ std::int64_t countMatches(const Lanes& reference, const Lanes& candidate, std::i
     std::int64_t matched = 0;
     for (const auto& [lane, ticks] : reference) {
         const auto other = candidate.find(lane);
-        if (other != candidate.end()) matched += matchLane(ticks, other->second, tolerance, [](auto) {}, [](auto) {});
+        if (other != candidate.end())
+            matched += matchLane(
+                ticks, other->second, tolerance, [](auto) {}, [](auto) {});
     }
     return matched;
 }
@@ -113,7 +116,8 @@ std::map<int, int> channelRenumbering(const std::vector<Note>& reference, const 
         taken.insert(r);
     }
     const Lanes refLanes = lanesOf(reference);
-    if (countMatches(refLanes, lanesOf(candidate, map), tolerance) <= countMatches(refLanes, lanesOf(candidate), tolerance)) {
+    if (countMatches(refLanes, lanesOf(candidate, map), tolerance) <=
+        countMatches(refLanes, lanesOf(candidate), tolerance)) {
         return {};
     }
     std::erase_if(map, [](const auto& entry) { return entry.first == entry.second; });
@@ -199,7 +203,8 @@ MidiComparison compareMidi(const SmfContent& reference, const SmfContent& candid
         if (i >= refTempo.size() || i >= candTempo.size()) {
             const bool inReference = i < refTempo.size();
             const auto& [tick, micros] = inReference ? refTempo[i] : candTempo[i];
-            differences.push_back({tick, std::string("tempo: ") + (inReference ? "only the reference" : "only the candidate") +
+            differences.push_back({tick, std::string("tempo: ") +
+                                             (inReference ? "only the reference" : "only the candidate") +
                                              " changes to " + bpmText(micros) + " at tick " + std::to_string(tick)});
             out.tempoMapEqual = false;
             continue;

@@ -14,7 +14,7 @@
 namespace halvorn {
 
 struct SmfNote {
-    int track = 0;  // 0-based chunk number
+    int track = 0;    // 0-based chunk number
     int channel = 0;  // 0-based
     int key = 0;
     int velocity = 0;
@@ -37,11 +37,11 @@ struct SmfContent {
     std::optional<std::string> error;  // set when the file could not be read; nothing else is then
     int format = 0;
     int ticksPerQuarter = 0;
-    std::vector<SmfNote> notes;       // by tick, then channel and key
-    std::vector<SmfTempo> tempos;     // by tick, as written
-    std::vector<SmfMeter> meters;     // by tick, as written
-    std::int64_t unendedNotes = 0;    // struck and never released; ended at their track's end
-    std::int64_t strayReleases = 0;   // releases of keys that were not sounding
+    std::vector<SmfNote> notes;      // by tick, then channel and key
+    std::vector<SmfTempo> tempos;    // by tick, as written
+    std::vector<SmfMeter> meters;    // by tick, as written
+    std::int64_t unendedNotes = 0;   // struck and never released; ended at their track's end
+    std::int64_t strayReleases = 0;  // releases of keys that were not sounding
 };
 
 // At most this many notes are read; a larger file is refused.

@@ -39,13 +39,22 @@ TEST(CompareMidiCli, PrintsTheSummaryFirstAndExitsByTheVerdict) {
     };
     const std::vector<Case> cases = {
         {"agree", song(), {}, 0, "notes: 16/16 agree, 0 missing, 0 extra; tempo map equal\nmeters: equal\n"},
-        {"shifted channel", shifted, {}, 1,
+        {"shifted channel",
+         shifted,
+         {},
+         1,
          "notes: 16/16 agree, 0 missing, 0 extra; tempo map equal\nmeters: equal\n"
          "channels: candidate 2 = reference 1, candidate 3 = reference 2 (notes matched after renumbering)\n"},
-        {"missing notes", missing, {}, 1,
+        {"missing notes",
+         missing,
+         {},
+         1,
          "notes: 13/16 agree, 3 missing, 0 extra; tempo map equal\nmeters: equal\nfirst differences:\n"
          "  missing: channel 2 key 61 at tick 624\n"},
-        {"another resolution", fine, {}, 0,
+        {"another resolution",
+         fine,
+         {},
+         0,
          "notes: 16/16 agree, 0 missing, 0 extra; tempo map equal\nmeters: equal\n"
          "resolution: reference 96 ticks per quarter, candidate 384; candidate times scaled to the reference's\n"},
         {"late within tolerance",
@@ -54,7 +63,9 @@ TEST(CompareMidiCli, PrintsTheSummaryFirstAndExitsByTheVerdict) {
              for (auto& n : late.notes) n.tick += 3;
              return late;
          }(),
-         {"--tolerance", "3"}, 0, "notes: 16/16 agree, 0 missing, 0 extra; tempo map equal\n"},
+         {"--tolerance", "3"},
+         0,
+         "notes: 16/16 agree, 0 missing, 0 extra; tempo map equal\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -16,8 +16,8 @@ using testing::SmfSpec;
 
 SmfSpec reference() {
     SmfSpec spec;
-    spec.notes = {{0, 60, 0, 96},   {0, 64, 0, 96},  {0, 67, 0, 96},  {0, 62, 96, 48},
-                  {1, 36, 0, 24},   {1, 36, 192, 24}, {1, 38, 288, 24}, {0, 72, 384, 192}};
+    spec.notes = {{0, 60, 0, 96}, {0, 64, 0, 96},   {0, 67, 0, 96},   {0, 62, 96, 48},
+                  {1, 36, 0, 24}, {1, 36, 192, 24}, {1, 38, 288, 24}, {0, 72, 384, 192}};
     return spec;
 }
 
@@ -38,19 +38,34 @@ TEST(CompareMidi, SummaryAndVerdictForEachKindOfDifference) {
         std::vector<std::string> lines;  // further lines the report must hold
     };
     const std::vector<Case> cases = {
-        {"the same file", reference(), 0, "notes: 8/8 agree, 0 missing, 0 extra; tempo map equal", true,
+        {"the same file",
+         reference(),
+         0,
+         "notes: 8/8 agree, 0 missing, 0 extra; tempo map equal",
+         true,
          {"meters: equal"}},
         {"every channel one up",
          changed([](SmfSpec& s) {
              for (auto& n : s.notes) ++n.channel;
          }),
-         0, "notes: 8/8 agree, 0 missing, 0 extra; tempo map equal", false,
+         0,
+         "notes: 8/8 agree, 0 missing, 0 extra; tempo map equal",
+         false,
          {"channels: candidate 2 = reference 1, candidate 3 = reference 2 (notes matched after renumbering)"}},
-        {"two notes missing", changed([](SmfSpec& s) { s.notes.erase(s.notes.begin() + 3, s.notes.begin() + 5); }), 0,
-         "notes: 6/8 agree, 2 missing, 0 extra; tempo map equal", false,
+        {"two notes missing",
+         changed([](SmfSpec& s) { s.notes.erase(s.notes.begin() + 3, s.notes.begin() + 5); }),
+         0,
+         "notes: 6/8 agree, 2 missing, 0 extra; tempo map equal",
+         false,
          {"first differences:", "  missing: channel 2 key 36 at tick 0", "  missing: channel 1 key 62 at tick 96"}},
-        {"one note extra", changed([](SmfSpec& s) { s.notes.push_back({0, 48, 500, 10}); }), 0,
-         "notes: 8/8 agree, 0 missing, 1 extra; tempo map equal", false, {"  extra: channel 1 key 48 at tick 500"}},
+        {"one note extra",
+         changed([](SmfSpec& s) {
+             s.notes.push_back({0, 48, 500, 10});
+         }),
+         0,
+         "notes: 8/8 agree, 0 missing, 1 extra; tempo map equal",
+         false,
+         {"  extra: channel 1 key 48 at tick 500"}},
         {"at 480 ticks per quarter",
          changed([](SmfSpec& s) {
              s.ticksPerQuarter = 480;
@@ -59,24 +74,34 @@ TEST(CompareMidi, SummaryAndVerdictForEachKindOfDifference) {
                  n.length *= 5;
              }
          }),
-         0, "notes: 8/8 agree, 0 missing, 0 extra; tempo map equal", true,
+         0,
+         "notes: 8/8 agree, 0 missing, 0 extra; tempo map equal",
+         true,
          {"resolution: reference 96 ticks per quarter, candidate 480; candidate times scaled to the reference's"}},
         {"two ticks late, no tolerance",
          changed([](SmfSpec& s) {
              for (auto& n : s.notes) n.tick += 2;
          }),
-         0, "notes: 0/8 agree, 8 missing, 8 extra; tempo map equal", false, {}},
+         0,
+         "notes: 0/8 agree, 8 missing, 8 extra; tempo map equal",
+         false,
+         {}},
         {"two ticks late, tolerance 2",
          changed([](SmfSpec& s) {
              for (auto& n : s.notes) n.tick += 2;
          }),
-         2, "notes: 8/8 agree, 0 missing, 0 extra; tempo map equal", true, {}},
+         2,
+         "notes: 8/8 agree, 0 missing, 0 extra; tempo map equal",
+         true,
+         {}},
         {"another tempo and meter",
          changed([](SmfSpec& s) {
              s.microsPerQuarter = 428571;
              s.numerator = 3;
          }),
-         0, "notes: 8/8 agree, 0 missing, 0 extra; tempo map differs", false,
+         0,
+         "notes: 8/8 agree, 0 missing, 0 extra; tempo map differs",
+         false,
          {"meters: differ", "  tempo: reference 120 BPM at tick 0, candidate 140 BPM at tick 0",
           "  meter: reference 4/4 at tick 0, candidate 3/4 at tick 0"}},
     };
@@ -91,7 +116,8 @@ TEST(CompareMidi, SummaryAndVerdictForEachKindOfDifference) {
         EXPECT_EQ(comparison.agrees(), c.agrees);
         const std::string report = comparisonReport(comparison);
         EXPECT_EQ(report.rfind(c.summary + "\n", 0), 0U) << report;
-        for (const auto& line : c.lines) EXPECT_NE(report.find(line + "\n"), std::string::npos) << line << "\n" << report;
+        for (const auto& line : c.lines)
+            EXPECT_NE(report.find(line + "\n"), std::string::npos) << line << "\n" << report;
     }
 }
 

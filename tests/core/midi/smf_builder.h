@@ -54,10 +54,25 @@ inline Bytes buildSmf(const SmfSpec& spec) {
     int power = 0;
     while ((1 << power) < spec.denominator) ++power;
     const auto us = spec.microsPerQuarter;
-    Bytes conductor = {0x00, 0xFF, 0x58, 0x04, static_cast<std::uint8_t>(spec.numerator),
-                       static_cast<std::uint8_t>(power), 24, 8,
-                       0x00, 0xFF, 0x51, 0x03, static_cast<std::uint8_t>(us >> 16),
-                       static_cast<std::uint8_t>(us >> 8), static_cast<std::uint8_t>(us), 0x00, 0xFF, 0x2F, 0x00};
+    Bytes conductor = {0x00,
+                       0xFF,
+                       0x58,
+                       0x04,
+                       static_cast<std::uint8_t>(spec.numerator),
+                       static_cast<std::uint8_t>(power),
+                       24,
+                       8,
+                       0x00,
+                       0xFF,
+                       0x51,
+                       0x03,
+                       static_cast<std::uint8_t>(us >> 16),
+                       static_cast<std::uint8_t>(us >> 8),
+                       static_cast<std::uint8_t>(us),
+                       0x00,
+                       0xFF,
+                       0x2F,
+                       0x00};
     chunk(file, conductor);
     struct Event {
         std::int64_t tick;
@@ -66,13 +81,16 @@ inline Bytes buildSmf(const SmfSpec& spec) {
     };
     std::vector<Event> events;
     for (const auto& n : spec.notes) {
-        events.push_back({n.tick, 1, {static_cast<std::uint8_t>(0x90 | n.channel), static_cast<std::uint8_t>(n.key),
-                                      static_cast<std::uint8_t>(n.velocity)}});
-        events.push_back({n.tick + n.length, 0,
-                          {static_cast<std::uint8_t>(0x80 | n.channel), static_cast<std::uint8_t>(n.key), 0}});
+        events.push_back({n.tick,
+                          1,
+                          {static_cast<std::uint8_t>(0x90 | n.channel), static_cast<std::uint8_t>(n.key),
+                           static_cast<std::uint8_t>(n.velocity)}});
+        events.push_back(
+            {n.tick + n.length, 0, {static_cast<std::uint8_t>(0x80 | n.channel), static_cast<std::uint8_t>(n.key), 0}});
     }
-    std::stable_sort(events.begin(), events.end(),
-                     [](const Event& a, const Event& b) { return a.tick != b.tick ? a.tick < b.tick : a.order < b.order; });
+    std::stable_sort(events.begin(), events.end(), [](const Event& a, const Event& b) {
+        return a.tick != b.tick ? a.tick < b.tick : a.order < b.order;
+    });
     Bytes track;
     std::int64_t previous = 0;
     for (const auto& e : events) {

@@ -95,11 +95,20 @@ namespace encoder_detail {
 inline std::uint8_t meterCode(int numerator, int denominator) {
     int low = 0;
     switch (denominator) {
-        case 16: low = 1; break;
-        case 8: low = 2; break;
-        case 4: low = 4; break;
-        case 2: low = 6; break;
-        default: throw std::invalid_argument("no such denominator");
+        case 16:
+            low = 1;
+            break;
+        case 8:
+            low = 2;
+            break;
+        case 4:
+            low = 4;
+            break;
+        case 2:
+            low = 6;
+            break;
+        default:
+            throw std::invalid_argument("no such denominator");
     }
     if (numerator < 1 || numerator > 32) throw std::invalid_argument("no such numerator");
     return static_cast<std::uint8_t>(((numerator - 1) << 3) | low);
@@ -313,7 +322,7 @@ using ExpectedEvent = std::tuple<int, int, std::int64_t, std::string, int, int>;
 struct ExpectedSong {
     std::vector<ExpectedNote> notes;  // sorted
     std::vector<ExpectedEvent> events;
-    std::vector<std::pair<std::int64_t, double>> tempoMap;  // tick, BPM; the song tempo first at 0
+    std::vector<std::pair<std::int64_t, double>> tempoMap;   // tick, BPM; the song tempo first at 0
     std::vector<std::tuple<std::int64_t, int, int>> meters;  // tick, numerator, denominator
     std::vector<int> patternPlays;                           // pattern numbers in play order
     std::int64_t lengthTicks = 0;

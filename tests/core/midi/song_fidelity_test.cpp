@@ -89,17 +89,18 @@ TEST(SongFidelity, ChannelEntriesAreZeroBased) {
              return all;
          }()},
     };
-    for (const Case& c : cases) [&] {
-        SCOPED_TRACE(c.name);
-        EncSong song;
-        song.tracks = c.tracks;
-        const KseqSong decoded = decodeKseqSongs(encodeSongFile(song)).front();
-        ASSERT_EQ(decoded.status, "decoded") << decoded.reason.value_or("");
-        EXPECT_EQ(decodedNotes(decoded), testing::expectedSong(song).notes);
-        EXPECT_EQ(decoded.unplacedCount, 0);
-        const auto reading = testing::readWithMidicsv(writeSongMidi(decoded));
-        EXPECT_EQ(midiNotes(reading), expectedMidiNotes(song));
-    }();
+    for (const Case& c : cases)
+        [&] {
+            SCOPED_TRACE(c.name);
+            EncSong song;
+            song.tracks = c.tracks;
+            const KseqSong decoded = decodeKseqSongs(encodeSongFile(song)).front();
+            ASSERT_EQ(decoded.status, "decoded") << decoded.reason.value_or("");
+            EXPECT_EQ(decodedNotes(decoded), testing::expectedSong(song).notes);
+            EXPECT_EQ(decoded.unplacedCount, 0);
+            const auto reading = testing::readWithMidicsv(writeSongMidi(decoded));
+            EXPECT_EQ(midiNotes(reading), expectedMidiNotes(song));
+        }();
 }
 
 TEST(SongFidelity, AChannelEntryAbove15IsUnplacedAndTheTrackKeepsItsOwnChannel) {
@@ -181,29 +182,29 @@ TEST(SongFidelity, TheExportWritesTheSongDecodersMidiForEveryLayout) {
          "kseq-candidate", tempoMeterAndPatterns(), EncLayout::Sequencer, "midi/PAT.mid"},
         {"sequencer file", "DISK/PAT.K01", "sequence", tempoMeterAndPatterns(), EncLayout::Sequencer,
          "midi/PAT song.mid"},
-        {"All Data file", "DISK/PAT.T01", "all-data", tempoMeterAndPatterns(), EncLayout::AllData,
-         "midi/PAT song.mid"},
+        {"All Data file", "DISK/PAT.T01", "all-data", tempoMeterAndPatterns(), EncLayout::AllData, "midi/PAT song.mid"},
         {"sequencer file with its block at another offset", "DISK/SY99.K02", "sequence", tempoMeterAndPatterns(),
          EncLayout::Sequencer, "midi/SY99 song.mid", 0x640},
     };
-    for (const Case& c : cases) [&] {
-        SCOPED_TRACE(c.name);
-        Bytes file = encodeSongFile(c.song, c.layout);
-        if (c.movedTo != 0) file.insert(file.begin() + 0x400, c.movedTo - 0x400, 0x00);
-        const ExportedSong run(c.path, c.type, file);
-        ASSERT_EQ(run.writer.files.count(c.midi), 1U) << dumpJson(toJson(run.result));
-        const auto reading = testing::readWithMidicsv(run.writer.files.at(c.midi));
-        ASSERT_EQ(reading.exitStatus, 0) << reading.output;
-        EXPECT_EQ(reading.format, 1);
-        EXPECT_EQ(midiNotes(reading), expectedMidiNotes(c.song));
-        const testing::ExpectedSong expected = testing::expectedSong(c.song);
-        std::vector<std::pair<long long, long long>> tempos;
-        for (const auto& [tick, bpm] : expected.tempoMap) tempos.emplace_back(tick, std::lround(60e6 / bpm));
-        EXPECT_EQ(reading.tempos, tempos);
-        ASSERT_FALSE(reading.timeSignatures.empty());
-        EXPECT_EQ(std::get<1>(reading.timeSignatures.front()), c.song.meters.empty() ? 4 : c.song.meters[0].first);
-        EXPECT_EQ(run.result.kseqConverted, 1);
-    }();
+    for (const Case& c : cases)
+        [&] {
+            SCOPED_TRACE(c.name);
+            Bytes file = encodeSongFile(c.song, c.layout);
+            if (c.movedTo != 0) file.insert(file.begin() + 0x400, c.movedTo - 0x400, 0x00);
+            const ExportedSong run(c.path, c.type, file);
+            ASSERT_EQ(run.writer.files.count(c.midi), 1U) << dumpJson(toJson(run.result));
+            const auto reading = testing::readWithMidicsv(run.writer.files.at(c.midi));
+            ASSERT_EQ(reading.exitStatus, 0) << reading.output;
+            EXPECT_EQ(reading.format, 1);
+            EXPECT_EQ(midiNotes(reading), expectedMidiNotes(c.song));
+            const testing::ExpectedSong expected = testing::expectedSong(c.song);
+            std::vector<std::pair<long long, long long>> tempos;
+            for (const auto& [tick, bpm] : expected.tempoMap) tempos.emplace_back(tick, std::lround(60e6 / bpm));
+            EXPECT_EQ(reading.tempos, tempos);
+            ASSERT_FALSE(reading.timeSignatures.empty());
+            EXPECT_EQ(std::get<1>(reading.timeSignatures.front()), c.song.meters.empty() ? 4 : c.song.meters[0].first);
+            EXPECT_EQ(run.result.kseqConverted, 1);
+        }();
 }
 
 TEST(SongFidelity, TheStrictConverterStillConvertsAFileWithoutASongBlock) {
@@ -228,23 +229,24 @@ TEST(SongFidelity, ANoteOfNoLengthIsReleasedAfterItsStrike) {
         {"a chord of them mid-song", {{96, 0, 60, 100}, {96, 0, 64, 100}, {96, 0, 67, 100}}},
         {"before a longer note on the same key", {{0, 0, 62, 100}, {4, 12, 62, 80}}},
     };
-    for (const Case& c : cases) [&] {
-        SCOPED_TRACE(c.name);
-        EncSong song;
-        song.tracks = {EncTrack{1, 0, c.notes, {}, {}}};
-        const KseqSong decoded = decodeKseqSongs(encodeSongFile(song)).front();
-        ASSERT_EQ(decoded.status, "decoded");
-        const auto reading = testing::readWithMidicsv(writeSongMidi(decoded));
-        ASSERT_EQ(reading.exitStatus, 0);
-        // Walking the file in order, no key is ever released more often than struck.
-        std::map<int, int> sounding;
-        for (const auto& [track, tick, on, channel, key, velocity] : reading.notes) {
-            sounding[key] += on && velocity > 0 ? 1 : -1;
-            EXPECT_GE(sounding[key], 0) << "key " << key << " released before it was struck at tick " << tick;
-        }
-        for (const auto& [key, count] : sounding) EXPECT_EQ(count, 0) << "key " << key << " hangs";
-        EXPECT_EQ(midiNotes(reading), expectedMidiNotes(song));
-    }();
+    for (const Case& c : cases)
+        [&] {
+            SCOPED_TRACE(c.name);
+            EncSong song;
+            song.tracks = {EncTrack{1, 0, c.notes, {}, {}}};
+            const KseqSong decoded = decodeKseqSongs(encodeSongFile(song)).front();
+            ASSERT_EQ(decoded.status, "decoded");
+            const auto reading = testing::readWithMidicsv(writeSongMidi(decoded));
+            ASSERT_EQ(reading.exitStatus, 0);
+            // Walking the file in order, no key is ever released more often than struck.
+            std::map<int, int> sounding;
+            for (const auto& [track, tick, on, channel, key, velocity] : reading.notes) {
+                sounding[key] += on && velocity > 0 ? 1 : -1;
+                EXPECT_GE(sounding[key], 0) << "key " << key << " released before it was struck at tick " << tick;
+            }
+            for (const auto& [key, count] : sounding) EXPECT_EQ(count, 0) << "key " << key << " hangs";
+            EXPECT_EQ(midiNotes(reading), expectedMidiNotes(song));
+        }();
 }
 
 // --- 4. a repeat end 0x80 + n plays its section n + 1 times ---
@@ -261,24 +263,26 @@ TEST(SongFidelity, ARepeatEndPlaysItsSectionOnceMoreThanItCounts) {
         {"nested", {0x80, 0x01, 0x80, 0x02, 0x81, 0x82, 0xFF}, {1, 2, 2, 1, 2, 2, 1, 2, 2}},
         {"between plain plays", {0x02, 0x80, 0x01, 0x81, 0x02, 0xFF}, {2, 1, 1, 2}},
     };
-    for (const Case& c : cases) [&] {
-        SCOPED_TRACE(c.name);
-        EncSong song;
-        song.patterns = {EncPattern{1, 4, 4, 1, {{0, 8, 36, 100}}, {}}, EncPattern{2, 2, 4, 1, {{0, 8, 38, 100}}, {}}};
-        song.rawChain = c.chain;
-        const KseqSong decoded = decodeKseqSongs(encodeSongFile(song)).front();
-        ASSERT_EQ(decoded.status, "decoded") << decoded.reason.value_or("");
-        std::vector<int> plays;
-        for (const auto& play : decoded.patternChain) plays.push_back(play.pattern);
-        EXPECT_EQ(plays, c.plays);
-        // The chain the encoder writes from plays counts is the same chain.
-        EXPECT_EQ(decoded.tracks.back().notes.size(), c.plays.size());
-        const Json warnings = toJson(decoded)["warnings"];
-        EXPECT_NE(std::find(warnings.begin(), warnings.end(),
-                            "A repeat end 0x80+n plays its section n+1 times: n repeats after the first play."),
-                  warnings.end())
-            << warnings.dump();
-    }();
+    for (const Case& c : cases)
+        [&] {
+            SCOPED_TRACE(c.name);
+            EncSong song;
+            song.patterns = {EncPattern{1, 4, 4, 1, {{0, 8, 36, 100}}, {}},
+                             EncPattern{2, 2, 4, 1, {{0, 8, 38, 100}}, {}}};
+            song.rawChain = c.chain;
+            const KseqSong decoded = decodeKseqSongs(encodeSongFile(song)).front();
+            ASSERT_EQ(decoded.status, "decoded") << decoded.reason.value_or("");
+            std::vector<int> plays;
+            for (const auto& play : decoded.patternChain) plays.push_back(play.pattern);
+            EXPECT_EQ(plays, c.plays);
+            // The chain the encoder writes from plays counts is the same chain.
+            EXPECT_EQ(decoded.tracks.back().notes.size(), c.plays.size());
+            const Json warnings = toJson(decoded)["warnings"];
+            EXPECT_NE(std::find(warnings.begin(), warnings.end(),
+                                "A repeat end 0x80+n plays its section n+1 times: n repeats after the first play."),
+                      warnings.end())
+                << warnings.dump();
+        }();
     // The encoder's own chain form agrees with the raw bytes above.
     EncSong song;
     song.patterns = {EncPattern{1, 4, 4, 1, {{0, 8, 36, 100}}, {}}};

@@ -148,7 +148,8 @@ private:
             for (int n = pick(0, 12); n > 0; --n) {
                 const std::int64_t tick = pick(0, static_cast<int>(ticks - 1));
                 const std::int64_t duration = std::min<std::int64_t>(length(), (ticks - tick) / 4 * 4);
-                if (const auto key = freeKey(lanes, tick, duration)) p.notes.push_back({tick, duration, *key, pick(1, 127)});
+                if (const auto key = freeKey(lanes, tick, duration))
+                    p.notes.push_back({tick, duration, *key, pick(1, 127)});
             }
             p.events = events(ticks - 1);
             song.patterns.push_back(p);
