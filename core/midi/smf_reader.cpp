@@ -25,7 +25,10 @@ public:
         if (end_ - pos_ < 1) throw ReadFault{"an event runs past the end of its track"};
         return bytes_[pos_++];
     }
-    [[nodiscard]] std::uint8_t peek() const { return bytes_[pos_]; }
+    [[nodiscard]] std::uint8_t peek() const {
+        if (end_ - pos_ < 1) throw ReadFault{"an event runs past the end of its track"};
+        return bytes_[pos_];
+    }
 
     std::uint32_t big(int count) {
         if (end_ - pos_ < static_cast<std::size_t>(count)) throw ReadFault{"the file ends inside a field"};

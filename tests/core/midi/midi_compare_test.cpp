@@ -148,7 +148,13 @@ TEST(ReadStandardMidiFile, RefusesWhatItCannotReadWithTheReason) {
     // The note track's first event: delta 0, then a data byte where a status belongs.
     const std::size_t noteTrack = 14 + 8 + 19 + 8;
     noRunningStatus[noteTrack + 1] = 0x3C;
+    // A note track of one byte: a delta and no event after it.
+    Bytes deltaOnly(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(noteTrack));
+    deltaOnly[noteTrack - 1] = 1;
+    deltaOnly[noteTrack - 2] = deltaOnly[noteTrack - 3] = deltaOnly[noteTrack - 4] = 0;
+    deltaOnly.push_back(0x00);
     const std::vector<std::pair<Bytes, std::string>> cases = {
+        {deltaOnly, "an event runs past the end of its track"},
         {bytesOf("RIFF....RMIDdata"), "it does not start with MThd"},
         {smpte, "it counts time in SMPTE frames, not in ticks per quarter note"},
         {cut, "track 2 is cut short"},
