@@ -71,6 +71,7 @@ struct Shot {
     bool outputFolder = true;   // a default output folder exists (else BACKUP DISK opens the prompt)
     bool busy = false;          // an export is left running
     bool selectFolder = false;  // a container expanded and one of its folders selected
+    bool songDisk = false;      // the folder of songs instead of the mock disk, its one-song file selected
     QString scale = QStringLiteral("fit");
     QSize window{1600 + 64, 900 + 64};
 };
@@ -102,6 +103,14 @@ std::map<QString, Shot> knownShots() {
     scaled.scale = QStringLiteral("1.5");
     scaled.window = QSize(1280, 800);
     shots[QStringLiteral("main-scale150-en")] = scaled;
+    for (const char* language : {"en", "ru"}) {
+        Shot song;
+        song.page = QStringLiteral("data");
+        song.mock = false;
+        song.songDisk = true;
+        song.language = QString::fromLatin1(language);
+        shots[QStringLiteral("main-data-song-%1").arg(song.language)] = song;
+    }
     return shots;
 }
 
@@ -161,7 +170,15 @@ bool take(const QString& name, const Shot& shot, const QString& outDir) {
     scheduler.advance(std::chrono::seconds(16));
     controller->setLanguage(shot.language);
     if (shot.mock) controller->loadMockDisk();
+    if (shot.songDisk) controller->loadFolder(QStringLiteral(HALVORN_SCREENSHOT_DISK));
     settle();
+    if (shot.songDisk) {
+        for (const BrowserNode& node : controller->itemTree()) {
+            if (node.file && node.file->detection.type == "kseq-candidate") {
+                controller->selectNode(QString::fromStdString(node.id));
+            }
+        }
+    }
     if (shot.selectFolder) {
         // The first container in the item tree, expanded, and its first folder selected.
         for (const BrowserNode& node : controller->itemTree()) {
