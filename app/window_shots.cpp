@@ -113,8 +113,7 @@ bool takeBootShot(const QString& outDir, const QString& name, const BootMoment& 
         main->resize(1600 + 64, 900 + 64);
         // The first window of a process may take a moment to get its size
         // from the display; the boot clock does not move meanwhile.
-        spinUntil(
-            [main] { return main->width() == 1600 + 64 && main->contentItem()->width() == main->width(); }, 5000);
+        spinUntil([main] { return main->width() == 1600 + 64 && main->contentItem()->width() == main->width(); }, 5000);
         // While only pauses run, Qt times them on the wall clock instead of
         // the animation clock; one endless tween keeps them all on the latter.
         QQmlComponent keeper(main->engine());
@@ -143,7 +142,8 @@ bool takeBootShot(const QString& outDir, const QString& name, const BootMoment& 
     return written;
 }
 
-bool takeBrowserScreenshot(const QString& outDir, const QString& language) {
+// `songs`: the folder of songs instead of the mock disk, its one-song file selected.
+bool takeBrowserScreenshot(const QString& outDir, const QString& language, bool songs) {
     host::FakeHostDialogs dialogs;
     NoClipboard clipboard;
     NoSound sound;
@@ -159,7 +159,12 @@ bool takeBrowserScreenshot(const QString& outDir, const QString& language) {
     }
     MainWindowController* main = app.controller();
     main->setLanguage(language);
-    main->loadMockDisk();
+    if (songs) {
+        main->loadFolder(QStringLiteral(HALVORN_SCREENSHOT_DISK));
+        spinUntil([main] { return !main->itemTree().empty(); });
+    } else {
+        main->loadMockDisk();
+    }
     main->detachBrowser();
     QQuickView* window = app.windows().findWindow(QString::fromLatin1(kContainerBrowserLabel));
     auto* browser =
@@ -172,7 +177,12 @@ bool takeBrowserScreenshot(const QString& outDir, const QString& language) {
     }
     // The first container opened, and the first of its items selected.
     BrowserRowsModel& rows = *browser->rows();
-    for (int row = 0; row < rows.rowCount(); ++row) {
+    for (int row = 0; songs && row < rows.rowCount(); ++row) {
+        if (rows.rowAt(row).value("name").toString().endsWith(QStringLiteral(".M01"))) {
+            browser->select(rows.rowAt(row).value("id").toString());
+        }
+    }
+    for (int row = 0; !songs && row < rows.rowCount(); ++row) {
         if (!rows.rowAt(row).value("hasChildren").toBool()) continue;
         const QString container = rows.rowAt(row).value("id").toString();
         browser->toggle(container);
@@ -181,7 +191,8 @@ bool takeBrowserScreenshot(const QString& outDir, const QString& language) {
     }
     window->raise();
     settle(1200);
-    return save(*window, QDir(outDir).filePath(QStringLiteral("browser-%1.png").arg(language)));
+    return save(*window, QDir(outDir).filePath(
+                             QString::fromLatin1(songs ? "browser-song-%1.png" : "browser-%1.png").arg(language)));
 }
 
 }  // namespace
@@ -191,7 +202,10 @@ std::map<QString, WindowShot> browserAndBootShots() {
     for (const char* language : {"en", "ru"}) {
         const QString code = QString::fromLatin1(language);
         shots[QStringLiteral("browser-") + code] = [code](const QString& outDir, const QString&) {
-            return takeBrowserScreenshot(outDir, code);
+            return takeBrowserScreenshot(outDir, code, false);
+        };
+        shots[QStringLiteral("browser-song-") + code] = [code](const QString& outDir, const QString&) {
+            return takeBrowserScreenshot(outDir, code, true);
         };
     }
     for (const auto& [name, moment] : bootMoments()) {

@@ -162,6 +162,11 @@ void BrowserState::writeSnapshot(bool force) {
     snapshot.language = parts_.preferences->language();
     snapshot.currentPackageName = package.packageName();
     snapshot.currentPackagePath = package.packagePath();
+    for (const SourceEntry& entry : source.entries()) {
+        if (entry.file && !entry.extents && mayHoldSong(entry.scanned)) {
+            snapshot.songFiles[entry.scanned.id] = entry.file->string();
+        }
+    }
     if (!writer_) {
         const MainWindowServices& services = *parts_.services;
         writer_ = std::make_unique<SnapshotWriter>(*services.settings, *services.clock, services.snapshotRunner);
