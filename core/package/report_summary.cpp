@@ -101,6 +101,7 @@ FileSummary summarizeFiles(const std::vector<ScannedFile>& files) {
         if (file.detection.type == "sequence" && hasNumberedExtension(file, 'K')) ++kxxFiles;
         // One-song files go to the song decoder.
         if (file.detection.type == "kseq-candidate") ++kxxFiles;
+        if (file.damage) ++s.damagedFiles;
     }
     s.voiceSoundCandidates = countVoiceSoundCandidates(files);
     s.canExportMidi = s.standardMidiFiles + s.embeddedMidiFiles + kxxFiles > 0;
