@@ -162,6 +162,13 @@ TEST(ReportText, UnsupportedNotesAndTNumberLines) {
                         "MIDI event decoding is not implemented yet.\nNext decoder step: "),
               std::string::npos);
     EXPECT_NE(text.find("Detected summary: 2 sequence candidates, 0 MIDI, 0 SysEx, 0 unknown"), std::string::npos);
+    // Without the All Data file the one-song file is what EXPORT MIDI converts.
+    const std::string songsOnly = formatReportText(mainWindowReport(std::nullopt, {kseq}, std::nullopt, kNow));
+    EXPECT_NE(songsOnly.find("\nMIDI export availability: one-song KSEQ files are converted by the song decoder.\n"),
+              std::string::npos)
+        << songsOnly;
+    EXPECT_NE(songsOnly.find("\nStandard MIDI export is available for validated Standard MIDI data.\n"),
+              std::string::npos);
 }
 
 TEST(ReportWarnings, OneLinePerUnsupportedOrTNumberFile) {
