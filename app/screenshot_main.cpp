@@ -73,6 +73,7 @@ struct Shot {
     bool selectFolder = false;  // a container expanded and one of its folders selected
     bool voiceDumps = false;    // a folder of voice dumps instead of the mock disk, the first dump selected
     bool exportSysex = false;   // the voice SysEx export run to its end
+    bool songDisk = false;      // the folder of songs instead of the mock disk, its one-song file selected
     QString scale = QStringLiteral("fit");
     QSize window{1600 + 64, 900 + 64};
 };
@@ -117,6 +118,14 @@ std::map<QString, Shot> knownShots() {
     scaled.scale = QStringLiteral("1.5");
     scaled.window = QSize(1280, 800);
     shots[QStringLiteral("main-scale150-en")] = scaled;
+    for (const char* language : {"en", "ru"}) {
+        Shot song;
+        song.page = QStringLiteral("data");
+        song.mock = false;
+        song.songDisk = true;
+        song.language = QString::fromLatin1(language);
+        shots[QStringLiteral("main-data-song-%1").arg(song.language)] = song;
+    }
     return shots;
 }
 
@@ -178,12 +187,20 @@ bool take(const QString& name, const Shot& shot, const QString& outDir) {
     if (shot.mock) controller->loadMockDisk();
     QTemporaryDir dumps;
     if (shot.voiceDumps) controller->loadFolder(writeVoiceDumpFolder(dumps.path()));
+    if (shot.songDisk) controller->loadFolder(QStringLiteral(HALVORN_SCREENSHOT_DISK));
     settle();
     if (shot.voiceDumps) {
         for (const BrowserNode& node : controller->itemTree()) {
             if (node.name != "LEADS.SYX") continue;
             controller->selectNode(QString::fromStdString(node.id));
             break;
+        }
+    }
+    if (shot.songDisk) {
+        for (const BrowserNode& node : controller->itemTree()) {
+            if (node.file && node.file->detection.type == "kseq-candidate") {
+                controller->selectNode(QString::fromStdString(node.id));
+            }
         }
     }
     if (shot.selectFolder) {

@@ -167,6 +167,9 @@ Json toJson(const ContainerBrowserSnapshot& snapshot) {
     json["currentPackageName"] = optionalText(snapshot.currentPackageName);
     json["currentPackagePath"] = optionalText(snapshot.currentPackagePath);
     json["savedAt"] = snapshot.savedAt;
+    Json songFiles = Json::object();
+    for (const auto& [id, path] : snapshot.songFiles) songFiles[id] = path;
+    json["songFiles"] = std::move(songFiles);
     return json;
 }
 
@@ -279,6 +282,11 @@ ContainerBrowserSnapshot parseBrowserSnapshot(std::optional<std::string_view> st
     snapshot.currentPackageName = optionalText(json, "currentPackageName");
     snapshot.currentPackagePath = optionalText(json, "currentPackagePath");
     snapshot.savedAt = text(json, "savedAt");
+    if (const Json* songFiles = member(json, "songFiles"); songFiles && songFiles->is_object()) {
+        for (const auto& [id, path] : songFiles->items()) {
+            if (path.is_string()) snapshot.songFiles[id] = path.get<std::string>();
+        }
+    }
     return snapshot;
 }
 

@@ -7,6 +7,7 @@
 #include "core/package/report_summary.h"
 #include "tests/cli/cli_run.h"
 #include "tests/core/image/mtools_image.h"
+#include "tests/core/midi/song_encoder.h"
 #include "tests/core/voice/voice_dump_fixtures.h"
 #include "tests/core/voice/voice_fixtures.h"
 #include "ui/main_window/front_panel.h"
@@ -181,6 +182,47 @@ TEST_F(PackageTest, BackUpWritesAPackageAndLogsItsResult) {
     EXPECT_EQ(c.sessionIndex(), 2);
     EXPECT_EQ(c.panelMessage().toStdString(), "Backup complete: " + c.currentPackageName().toStdString());
     EXPECT_EQ(c.lastBackupSection()->fileBackup->copiedFiles, 2);
+}
+
+TEST_F(PackageTest, AOneSongFileShowsItsSongAndExportMidiNamesWhatTheSongDecoderWrote) {
+    testing::EncSong song;
+    song.name = "DUET";
+    song.tracks = {testing::EncTrack{1, 0, {{0, 96, 60, 100}, {96, 96, 62, 90}}, {}, {}},
+                   testing::EncTrack{2, 9, {{0, 8, 36, 120}}, {}, {}}};
+    const Bytes block = testing::encodeSongFile(song);
+    writeFile(source->path() / "DISK" / "DUET.M01", std::string(block.begin(), block.end()));
+    writeFile(source->path() / "DISK" / "OTHER.MID", smallMidi());
+    auto& c = make();
+    loadFolder(source->path() / "DISK");
+    // One-song files open EXPORT MIDI and name the song decoder.
+    EXPECT_TRUE(c.canExportMidi());
+    std::string songNode;
+    std::string midiNode;
+    for (const BrowserNode& node : c.itemTree()) (node.name == "DUET.M01" ? songNode : midiNode) = node.id;
+    c.selectNode(QString::fromStdString(songNode));
+    QVariantMap view = c.browserSong();
+    EXPECT_TRUE(view.value("shown").toBool());
+    EXPECT_EQ(view.value("heading").toString().toStdString(),
+              "Song: DUET \u2014 2 track(s), 3 note(s), 1 measure(s), 120 BPM");
+    EXPECT_EQ(view.value("tracks").toList().size(), 2);
+    c.setLanguage("ru");
+    EXPECT_EQ(c.browserSong().value("heading").toString().toStdString(),
+              "Песня: DUET \u2014 дорожек 2, нот 3, тактов 1, 120 BPM");
+    c.setLanguage("en");
+    c.selectNode(QString::fromStdString(midiNode));
+    EXPECT_FALSE(c.browserSong().value("shown").toBool());
+
+    const std::size_t before = logSize();
+    c.runAction("exportMidi");
+    settle();
+    const auto lines = messages(before);
+    EXPECT_NE(std::find(lines.begin(), lines.end(),
+                        "Song decoder: DISK/DUET.M01 -> midi/DUET.mid: 3 note(s) on 2 track(s), 1 measure(s)."),
+              lines.end())
+        << ::testing::PrintToString(lines);
+    // Nothing experimental was written, so the LCD does not say so.
+    EXPECT_EQ(c.lcdStatus(), "exportComplete");
+    EXPECT_TRUE(fs::is_regular_file(packagePath() / "midi" / "DUET.mid"));
 }
 
 TEST_F(PackageTest, BackUpWithAFailedCopySaysWhatIsMissingAndLightsError) {
