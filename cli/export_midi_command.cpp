@@ -5,8 +5,8 @@
 
 #include "cli/package_command.h"
 #include "cli/registry.h"
-#include "cli/stop_signals.h"
 #include "cli/source_loading.h"
+#include "cli/stop_signals.h"
 
 namespace halvorn::cli {
 
@@ -46,6 +46,7 @@ const CommandRegistrar registrar(Command{
                         "log and the manifest.",
              .arguments = {sourceArgumentHelp()},
              .options = {outOption(), insideOption(), mockOption()},
+             .exitCodes = packageExitCodes(),
              .examples = {"halvorn-cli export-midi /media/floppy --out ~/Rescue"}},
     .parsed = runExportMidi});
 

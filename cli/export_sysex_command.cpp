@@ -5,8 +5,8 @@
 
 #include "cli/package_command.h"
 #include "cli/registry.h"
-#include "cli/stop_signals.h"
 #include "cli/source_loading.h"
+#include "cli/stop_signals.h"
 
 namespace halvorn::cli {
 
@@ -39,9 +39,13 @@ const CommandRegistrar registrar(Command{
     .usage = kUsage,
     .help = {.summary = "Writes one voice SysEx export package below DIR and prints its path. Each SY1 voice bank "
                         "is converted slot by slot into TG77-safe voice bulk-dump banks (.syx), with their manifests "
-                        "and debug files, the reports, the session log and the package manifest.",
+                        "and debug files. Each voice dump an instrument sent (.SYX) is judged frame by frame: a "
+                        "wholly valid dump is copied unchanged and checked, a damaged one is written as its valid "
+                        "frames only beside a frame list and the whole original, and sysex/voices.csv lists every "
+                        "frame. Then the reports, the session log and the package manifest.",
              .arguments = {sourceArgumentHelp()},
              .options = {outOption(), insideOption(), mockOption()},
+             .exitCodes = packageExitCodes(),
              .examples = {"halvorn-cli export-sysex /media/floppy --out ~/Rescue"}},
     .parsed = runExportSysex});
 

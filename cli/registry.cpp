@@ -19,7 +19,8 @@ std::vector<InspectSection>& sectionTable() {
 
 int withDamage(int status, const std::vector<ScannedFile>& files) {
     if (status != kExitSuccess) return status;
-    const bool damaged = std::any_of(files.begin(), files.end(), [](const ScannedFile& f) { return f.damage.has_value(); });
+    const bool damaged =
+        std::any_of(files.begin(), files.end(), [](const ScannedFile& f) { return f.damage.has_value(); });
     return damaged ? kExitDamaged : status;
 }
 
@@ -36,6 +37,13 @@ std::vector<ExitCode> standardExitCodes() {
         {kExitUsage, "usage error, or the source could not be read"},
         {kExitDamaged, "finished, but what it read was damaged (every damaged file named on stderr)"},
     };
+}
+
+std::vector<ExitCode> packageExitCodes() {
+    std::vector<ExitCode> codes = standardExitCodes();
+    codes.push_back({130, "stopped by SIGINT (Ctrl-C); the package stays marked incomplete (INCOMPLETE.txt)"});
+    codes.push_back({143, "stopped by SIGTERM; the package stays marked incomplete (INCOMPLETE.txt)"});
+    return codes;
 }
 
 void registerCommand(Command command) {

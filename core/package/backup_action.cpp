@@ -1,6 +1,8 @@
 #include "core/package/backup_action.h"
 
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
@@ -55,8 +57,8 @@ ExportResult backUpFiles(ExportRequest& request) {
     outcome.messages.emplace_back("Backup-only package started. MIDI and SysEx export were not run.");
     // The image a source was read from is copied once, with a progress report;
     // given as the image file too, it is not counted twice.
-    const auto total = static_cast<std::int64_t>(request.sourceFiles.size()) +
-                       (request.containingImage || request.imageFile ? 1 : 0);
+    const auto total =
+        static_cast<std::int64_t>(request.sourceFiles.size()) + (request.containingImage || request.imageFile ? 1 : 0);
 
     // Names are handed out in source order before any copy starts, so which
     // file gets "(2)" does not depend on which thread is faster, and the name
@@ -88,6 +90,18 @@ ExportResult backUpFiles(ExportRequest& request) {
             request.onProgress({"file-backup", finished, total, "Copied " + request.sourceFiles[i].scanned.path});
         }
     });
+    // Copies made side by side share the disk: one that ran out of room may
+    // have lost it to a larger copy that failed and was taken back. Each is
+    // tried once more, alone, so a nearly full disk still takes what fits.
+    for (std::size_t i = 0; i < request.sourceFiles.size() && !stopped; ++i) {
+        if (!failures[i] || failures[i]->find(std::strerror(ENOSPC)) == std::string::npos) continue;
+        try {
+            copyVerified(writer, targets[i], request.sourceFiles[i]);
+            failures[i].reset();
+        } catch (const std::exception& error) {
+            failures[i] = error.what();
+        }
+    }
     if (stopped) {
         // What was copied stays; the package is left incomplete and says why.
         throw ActionStopped(request.stopRequested ? request.stopRequested().value_or("Stopped.") : "Stopped.");
@@ -180,9 +194,9 @@ ExportResult backUpFiles(ExportRequest& request) {
                                        " file(s) could not be copied.");
             break;
         case PackageVerdict::CompletedWithDamage:
-            outcome.messages.push_back("Backup-only package completed with damage: " +
-                                       std::to_string(outcome.damagedFiles) +
-                                       " file(s) hold only the bytes that could be read.");
+            outcome.messages.push_back(
+                "Backup-only package completed with damage: " + std::to_string(outcome.damagedFiles) +
+                " file(s) hold only the bytes that could be read.");
             break;
         case PackageVerdict::Complete:
             outcome.messages.emplace_back("Backup-only package complete.");

@@ -389,7 +389,8 @@ TEST_F(StageViewTest, ClosingDuringAJobAsksStopsAndLogs) {
     QObject::connect(controller, &MainWindowController::quitReady, [&] {
         const auto& lines = controller->logLines();
         resultLoggedFirst = std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
-            return line.find("Backup failed: ") == 11 && line.find("Stopped: Halvorn is closing.") != std::string::npos;
+            return line.find("Backup failed: ") == 11 &&
+                   line.find("Stopped because the window was closed.") != std::string::npos;
         });
     });
     finishWork();

@@ -97,12 +97,12 @@ bool MainWindowController::stopWorkToQuit() {
     if (operation == "readingSource" || operation == "refreshingSource" || operation == "scanningDisk") {
         // Nothing has been written: the read is simply no longer waited for.
         log_.append("Quit requested: the source read was stopped.");
-        source_.abandonLoad("Stopped: Halvorn is closing.");
+        source_.abandonLoad("Stopped because the window was closed.");
     } else {
         // The action stops at its next step; what it wrote stays, marked incomplete.
         log_.append("Quit requested: the running " + preferences_.text(activityTextKey(operation)) +
                     " stops at its next step; Halvorn closes once it has ended.");
-        package_.requestStop();
+        package_.stopRunningAction();
     }
     if (!busy()) finishStopToQuit();
     return true;

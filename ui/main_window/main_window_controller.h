@@ -92,6 +92,7 @@ class MainWindowController : public QObject {
     Q_PROPERTY(QObject* countersModel READ countersModel CONSTANT)
     Q_PROPERTY(QObject* chipsModel READ chipsModel CONSTANT)
     Q_PROPERTY(QVariantMap browserSelection READ browserSelection NOTIFY browserSelectionChanged)
+    Q_PROPERTY(QVariantMap browserSong READ browserSong NOTIFY browserSelectionChanged)
     Q_PROPERTY(bool sysexKeyEnabled READ sysexKeyEnabled NOTIFY testPageChanged)
     Q_PROPERTY(QString sysexTooltip READ sysexTooltip NOTIFY testPageChanged)
     Q_PROPERTY(bool packageFoldersShown READ packageFoldersShown NOTIFY testPageChanged)
@@ -127,7 +128,6 @@ public:
     [[nodiscard]] bool canExportMidi() const { return source_.fileSummary().canExportMidi; }
     [[nodiscard]] bool canRunSysexExport() const { return source_.canRunSysexExport(); }
     [[nodiscard]] int voiceBankFiles() const { return source_.voiceBankFiles(); }
-    [[nodiscard]] std::int64_t sysexFound() const { return source_.sysexFound(); }
     [[nodiscard]] int unsupportedCount() const { return source_.unsupportedCount(); }
     [[nodiscard]] int kxxCount() const { return source_.kxxCount(); }
     [[nodiscard]] int sequenceLikeCount() const { return source_.sequenceLikeCount(); }
@@ -181,6 +181,7 @@ public:
     [[nodiscard]] RecordListModel* countersModel() { return browser_.counters(); }
     [[nodiscard]] RecordListModel* chipsModel() { return browser_.chips(); }
     [[nodiscard]] QVariantMap browserSelection() const { return browser_.selection(); }
+    [[nodiscard]] QVariantMap browserSong() const { return browser_.song(); }
     // The TEST page: its voice SysEx key (enabled rule and tooltip), whether
     // its package folder keys show, and the diagnostics rows {label, value}.
     [[nodiscard]] bool sysexKeyEnabled() const { return !busy() && canUseSource() && canRunSysexExport(); }

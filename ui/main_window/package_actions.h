@@ -19,8 +19,6 @@
 
 namespace halvorn {
 
-inline constexpr std::string_view kStoppedForQuit = "Stopped: Halvorn is closing.";
-
 class PackageActions : public QObject {
     Q_OBJECT
 
@@ -48,11 +46,10 @@ public:
     void revealFolder(const std::string& path, const std::string& name, bool onLcd = true);
     void openPackageFolder();
     void openPackageSubfolder(const std::string& subfolder, const std::string& name);
-    // Asks the running package action to stop at its next step; it then ends
-    // as failed with kStoppedForQuit, its package marked incomplete.
-    void requestStop() {
-        if (stop_) stop_->asked.store(true);
-    }
+    // Asks the running package action to stop where it is (the window is
+    // closing): its package stays marked incomplete and says why; the result
+    // still reaches the log.
+    void stopRunningAction();
 
 signals:
     void currentPackageChanged();
@@ -83,10 +80,8 @@ private:
     std::string rawImageStatus_ = "not-available";
     std::optional<BackupSection> lastBackup_;
     std::shared_ptr<ProgressPacer> pacer_;  // the running action's
-    struct StopFlag {
-        std::atomic<bool> asked{false};
-    };
-    std::shared_ptr<StopFlag> stop_;  // the running action's
+    // The running action's stop: set here, read on the worker.
+    std::shared_ptr<std::atomic<bool>> stop_ = std::make_shared<std::atomic<bool>>(false);
 };
 
 }  // namespace halvorn

@@ -39,10 +39,6 @@ SourceFacts sourceFacts(const std::vector<ScannedFile>& files) {
         return static_cast<int>(std::count_if(files.begin(), files.end(), test));
     };
     facts.voiceBankFiles = count(isVoiceBankRouteFile);
-    // A voice bank detected as such is a voice/sound candidate already: counted once.
-    const int uncountedBanks =
-        count([](const ScannedFile& f) { return isVoiceBankRouteFile(f) && f.detection.type != "voice-bank"; });
-    facts.sysexFound = facts.sysexSummary.readySysExFiles + facts.sysexSummary.voiceSoundCandidates + uncountedBanks;
     facts.unsupported = count([](const ScannedFile& f) { return f.detection.unsupported; });
     facts.kxx = count(isKxxFile);
     facts.sequenceLike = count(isSequenceLike);

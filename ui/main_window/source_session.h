@@ -34,9 +34,6 @@ struct SourceFacts {
     FileSummary fileSummary;
     SysexExportSummary sysexSummary;
     int voiceBankFiles = 0;
-    // What the RESCUE page's SysEx counter shows: ready SysEx files and blocks,
-    // voice/sound candidates, and the voice bank files not already among them.
-    std::int64_t sysexFound = 0;
     int unsupported = 0;
     int kxx = 0;
     int sequenceLike = 0;
@@ -75,7 +72,6 @@ public:
     [[nodiscard]] const SysexExportSummary& sysexSummary() const { return facts_.sysexSummary; }
     [[nodiscard]] bool canRunSysexExport() const { return facts_.sysexSummary.canExport || facts_.voiceBankFiles > 0; }
     [[nodiscard]] int voiceBankFiles() const { return facts_.voiceBankFiles; }
-    [[nodiscard]] std::int64_t sysexFound() const { return facts_.sysexFound; }
     [[nodiscard]] int unsupportedCount() const { return facts_.unsupported; }
     [[nodiscard]] int kxxCount() const { return facts_.kxx; }
     [[nodiscard]] int sequenceLikeCount() const { return facts_.sequenceLike; }

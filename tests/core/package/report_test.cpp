@@ -123,7 +123,8 @@ TEST(ReportText, ContainerAnalysisListsAtMostTwelveBlocks) {
 // the caller, however far the report got, and the text is not handed on after it.
 TEST(ReportText, AFailingSinkStopsTheReportWithItsError) {
     std::vector<ScannedFile> files;
-    for (int i = 0; i < 2000; ++i) files.push_back(makeFile("DISK/F" + std::to_string(i) + ".X01", "unknown", "Unknown"));
+    for (int i = 0; i < 2000; ++i)
+        files.push_back(makeFile("DISK/F" + std::to_string(i) + ".X01", "unknown", "Unknown"));
     const DiskReport report = buildReport(std::nullopt, files, {}, std::nullopt, kNow);
     for (const int failingCall : {1, 2}) {
         int calls = 0;
@@ -154,7 +155,7 @@ TEST(ReportText, UnsupportedNotesAndTNumberLines) {
     auto allData = makeFile("DISK/ALL.T01", "all-data", "Yamaha All Data");
     const std::vector<ScannedFile> files = {kseq, allData};
     const std::string text = formatReportText(mainWindowReport(std::nullopt, files, std::nullopt, kNow));
-    EXPECT_NE(text.find("\nDISK/SONG.M01: KSEQ candidate preserved. MIDI conversion is planned but not implemented. "
+    EXPECT_NE(text.find("\nDISK/SONG.M01: KSEQ song preserved. EXPORT MIDI converts it with the song decoder. "
                         "One-song file. Kept raw."),
               std::string::npos)
         << text;
@@ -162,6 +163,13 @@ TEST(ReportText, UnsupportedNotesAndTNumberLines) {
                         "MIDI event decoding is not implemented yet.\nNext decoder step: "),
               std::string::npos);
     EXPECT_NE(text.find("Detected summary: 2 sequence candidates, 0 MIDI, 0 SysEx, 0 unknown"), std::string::npos);
+    // Without the All Data file the one-song file is what EXPORT MIDI converts.
+    const std::string songsOnly = formatReportText(mainWindowReport(std::nullopt, {kseq}, std::nullopt, kNow));
+    EXPECT_NE(songsOnly.find("\nMIDI export availability: one-song KSEQ files are converted by the song decoder.\n"),
+              std::string::npos)
+        << songsOnly;
+    EXPECT_NE(songsOnly.find("\nStandard MIDI export is available for validated Standard MIDI data.\n"),
+              std::string::npos);
 }
 
 TEST(ReportWarnings, OneLinePerUnsupportedOrTNumberFile) {
@@ -173,7 +181,7 @@ TEST(ReportWarnings, OneLinePerUnsupportedOrTNumberFile) {
     };
     EXPECT_EQ(reportWarnings(files),
               (std::vector<std::string>{
-                  "D/S.M01: KSEQ candidate preserved. MIDI conversion is planned but not implemented.",
+                  "D/S.M01: KSEQ song preserved. EXPORT MIDI converts it with the song decoder.",
                   "D/X.T01: MIDI export unavailable. Next decoder step: implement .T01 marker extraction for "
                   "SY80_SEQALL / COM-KSEQ / SY1_SEQ, then decode events to Standard MIDI.",
                   "D/Y.B01: Unknown file is preserved as raw unsupported data.",
@@ -352,7 +360,8 @@ TEST(PackageManifest, JsonLayoutSummaryAndOptionalDigest) {
                     std::nullopt};
     odd.scanned.sha256 = std::string(64, '0');
     for (const auto& built :
-         {manifest, buildPackageManifest({plain, odd, hashed}, "Disk \x80", "backup", {3, 0, 0, 0, 0}, kNow, {"D/A.MID"}),
+         {manifest,
+          buildPackageManifest({plain, odd, hashed}, "Disk \x80", "backup", {3, 0, 0, 0, 0}, kNow, {"D/A.MID"}),
           buildPackageManifest({}, "", "midi", {}, kNow)}) {
         EXPECT_EQ(formatPackageManifest(built), dumpJson(toJson(built))) << built.packageName;
     }
