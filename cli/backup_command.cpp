@@ -11,8 +11,8 @@
 
 #include "cli/package_command.h"
 #include "cli/registry.h"
-#include "cli/source_loading.h"
 #include "cli/stop_signals.h"
+#include "cli/source_loading.h"
 #include "core/package/backup_action.h"
 #include "host/file_services.h"
 #include "host/package_folders.h"

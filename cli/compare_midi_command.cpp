@@ -74,11 +74,8 @@ const CommandRegistrar registrar(Command{
                         "and the first differences.",
              .arguments = {{"REFERENCE.mid", "the recording or earlier export to hold the candidate to", {}},
                            {"CANDIDATE.mid", "the file to check, e.g. Halvorn's midi/NAME.mid", {}}},
-             .options = {{"--tolerance",
-                          "TICKS",
-                          "how far a note may drift and still agree, in the reference's "
-                          "ticks (default 0)",
-                          {}}},
+             .options = {{"--tolerance", "TICKS", "how far a note may drift and still agree, in the reference's "
+                                                  "ticks (default 0)", {}}},
              .exitCodes = {{kExitSuccess, "the files agree within the tolerance"},
                            {kExitFailed, "they differ (the first differences are printed)"},
                            {kExitUsage, "usage error, or a file that cannot be read as MIDI"}},

@@ -5,8 +5,8 @@
 
 #include "cli/package_command.h"
 #include "cli/registry.h"
-#include "cli/source_loading.h"
 #include "cli/stop_signals.h"
+#include "cli/source_loading.h"
 
 namespace halvorn::cli {
 

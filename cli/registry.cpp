@@ -19,8 +19,7 @@ std::vector<InspectSection>& sectionTable() {
 
 int withDamage(int status, const std::vector<ScannedFile>& files) {
     if (status != kExitSuccess) return status;
-    const bool damaged =
-        std::any_of(files.begin(), files.end(), [](const ScannedFile& f) { return f.damage.has_value(); });
+    const bool damaged = std::any_of(files.begin(), files.end(), [](const ScannedFile& f) { return f.damage.has_value(); });
     return damaged ? kExitDamaged : status;
 }
 

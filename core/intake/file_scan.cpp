@@ -223,8 +223,8 @@ ScannedFile scanFileOnDisk(const FileFacts& facts, const std::filesystem::path& 
     if (grew) {
         changed = "grew past the " + std::to_string(listed) + " bytes it had when listed";
     } else if (bounded && total < listed) {
-        changed =
-            "shrank to " + std::to_string(total) + " of the " + std::to_string(listed) + " bytes it had when listed";
+        changed = "shrank to " + std::to_string(total) + " of the " + std::to_string(listed) +
+                  " bytes it had when listed";
     } else if (::fstat(fd, &after) != 0 || after.st_size != before.st_size || !sameMoment(after, before) ||
                ::stat(file.c_str(), &byName) != 0 || byName.st_ino != before.st_ino || byName.st_dev != before.st_dev) {
         changed = "modified during the read";

@@ -57,8 +57,8 @@ ExportResult backUpFiles(ExportRequest& request) {
     outcome.messages.emplace_back("Backup-only package started. MIDI and SysEx export were not run.");
     // The image a source was read from is copied once, with a progress report;
     // given as the image file too, it is not counted twice.
-    const auto total =
-        static_cast<std::int64_t>(request.sourceFiles.size()) + (request.containingImage || request.imageFile ? 1 : 0);
+    const auto total = static_cast<std::int64_t>(request.sourceFiles.size()) +
+                       (request.containingImage || request.imageFile ? 1 : 0);
 
     // Names are handed out in source order before any copy starts, so which
     // file gets "(2)" does not depend on which thread is faster, and the name
@@ -194,9 +194,9 @@ ExportResult backUpFiles(ExportRequest& request) {
                                        " file(s) could not be copied.");
             break;
         case PackageVerdict::CompletedWithDamage:
-            outcome.messages.push_back(
-                "Backup-only package completed with damage: " + std::to_string(outcome.damagedFiles) +
-                " file(s) hold only the bytes that could be read.");
+            outcome.messages.push_back("Backup-only package completed with damage: " +
+                                       std::to_string(outcome.damagedFiles) +
+                                       " file(s) hold only the bytes that could be read.");
             break;
         case PackageVerdict::Complete:
             outcome.messages.emplace_back("Backup-only package complete.");

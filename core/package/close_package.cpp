@@ -197,7 +197,7 @@ ExportResult closePackage(ExportRequest& request, const ActionOutcome& outcome, 
     // The manifest's records are gathered beside the reports; its text is
     // formatted once they and the session log are written, since it lists
     // every file of the package with its hash.
-    const ManifestSummary counts{outcome.copiedFiles,   outcome.failedFiles, outcome.midiExported,
+    const ManifestSummary counts{outcome.copiedFiles, outcome.failedFiles,  outcome.midiExported,
                                  outcome.sysexExported, outcome.rawExported, damaged};
     PackageManifest manifestRecord;
     const auto formatManifest = [&] {

@@ -4,10 +4,10 @@
 #include "core/common/hex.h"
 #include "core/common/json_text.h"
 #include "core/common/utf8.h"
+#include "core/package/package_naming.h"
 #include "core/intake/detection.h"
 #include "core/intake/file_scan.h"
 #include "core/package/export_records.h"
-#include "core/package/package_naming.h"
 #include "core/package/report_model.h"
 #include "core/package/report_summary.h"
 
@@ -63,10 +63,8 @@ PackageManifest buildPackageManifest(const std::vector<SourceEntry>& entries, co
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const auto& file = entries[i].scanned;
         const bool copied = details.uncopied.count(file.path) == 0;
-        ManifestFileEntry entry{
-            file.path,   file.name,
-            file.size,   file.detection.label,
-            file.sha256, !copied ? std::string(kOriginalNotCopied) : manifestFileStatus(file, action)};
+        ManifestFileEntry entry{file.path, file.name, file.size, file.detection.label, file.sha256,
+                                !copied ? std::string(kOriginalNotCopied) : manifestFileStatus(file, action)};
         if (copied && i < details.packagePaths.size()) entry.packagePath = details.packagePaths[i];
         entry.pathBytes = bytesOf(file.path);
         if (entry.packagePath) entry.packagePathBytes = bytesOf(*entry.packagePath);

@@ -80,8 +80,7 @@ void addSummary(Lines& lines, const FileSummary& s) {
         lines.push_back("This disk/folder was read with damage: " + num(s.damagedFiles) +
                         " file(s) could be read only in part.");
     } else {
-        lines.push_back(s.diskRead ? "This disk/folder was read successfully."
-                                   : "No disk/folder data has been read yet.");
+        lines.push_back(s.diskRead ? "This disk/folder was read successfully." : "No disk/folder data has been read yet.");
     }
     lines.push_back(num(s.filesFound) + " file(s) found.");
     lines.push_back(num(s.allDataContainers) + " Yamaha All Data container(s) found.");

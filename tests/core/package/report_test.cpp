@@ -123,8 +123,7 @@ TEST(ReportText, ContainerAnalysisListsAtMostTwelveBlocks) {
 // the caller, however far the report got, and the text is not handed on after it.
 TEST(ReportText, AFailingSinkStopsTheReportWithItsError) {
     std::vector<ScannedFile> files;
-    for (int i = 0; i < 2000; ++i)
-        files.push_back(makeFile("DISK/F" + std::to_string(i) + ".X01", "unknown", "Unknown"));
+    for (int i = 0; i < 2000; ++i) files.push_back(makeFile("DISK/F" + std::to_string(i) + ".X01", "unknown", "Unknown"));
     const DiskReport report = buildReport(std::nullopt, files, {}, std::nullopt, kNow);
     for (const int failingCall : {1, 2}) {
         int calls = 0;
@@ -360,8 +359,7 @@ TEST(PackageManifest, JsonLayoutSummaryAndOptionalDigest) {
                     std::nullopt};
     odd.scanned.sha256 = std::string(64, '0');
     for (const auto& built :
-         {manifest,
-          buildPackageManifest({plain, odd, hashed}, "Disk \x80", "backup", {3, 0, 0, 0, 0}, kNow, {"D/A.MID"}),
+         {manifest, buildPackageManifest({plain, odd, hashed}, "Disk \x80", "backup", {3, 0, 0, 0, 0}, kNow, {"D/A.MID"}),
           buildPackageManifest({}, "", "midi", {}, kNow)}) {
         EXPECT_EQ(formatPackageManifest(built), dumpJson(toJson(built))) << built.packageName;
     }
