@@ -133,8 +133,7 @@ void PackageActions::startPackageAction(const std::string& action, const std::st
             if (!left.empty()) {
                 std::string names;
                 for (const auto& package : left) names += (names.empty() ? "" : ", ") + package.name;
-                post([this, line = std::to_string(left.size()) +
-                                   " incomplete package(s) from runs that did not finish in " +
+                post([this, line = std::to_string(left.size()) + " incomplete package(s) from runs that did not finish in " +
                                    args->parentDestination.string() + ": " + names] { parts_.log->append(line); });
             }
             try {

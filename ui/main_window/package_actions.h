@@ -5,9 +5,9 @@
 // folders. The activity token decides whether a late progress report still shows.
 
 #include <QObject>
-#include <atomic>
 #include <functional>
 #include <memory>
+#include <atomic>
 #include <optional>
 #include <string>
 
