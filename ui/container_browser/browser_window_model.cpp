@@ -38,9 +38,9 @@ std::shared_ptr<const BrowserWindowModel> buildBrowserWindowModel(
         const auto files = unchangedFiles(whole, *previous->text, *previous->filesSpan);
         // The rest is read with an empty list in the files' place, once it is
         // sure those bytes are still the text's own file list.
-        const std::string head =
-            files ? std::string(whole.substr(0, files->begin)) + "[]" + std::string(whole.substr(files->end))
-                  : std::string();
+        const std::string head = files ? std::string(whole.substr(0, files->begin)) + "[]" +
+                                             std::string(whole.substr(files->end))
+                                       : std::string();
         if (files && snapshotFilesSpan(head) == TextSpan{files->begin, files->begin + 2}) {
             model->snapshot = parseBrowserSnapshot(head, defaultLanguage);
             model->snapshot.files = previous->snapshot.files;
@@ -52,8 +52,8 @@ std::shared_ptr<const BrowserWindowModel> buildBrowserWindowModel(
         }
     }
 
-    model->snapshot = parseBrowserSnapshot(model->text ? std::optional<std::string_view>(*model->text) : std::nullopt,
-                                           defaultLanguage);
+    model->snapshot = parseBrowserSnapshot(
+        model->text ? std::optional<std::string_view>(*model->text) : std::nullopt, defaultLanguage);
     model->tree = std::make_shared<const std::vector<BrowserNode>>(buildItemTree(model->snapshot.files));
     model->counters = categoryCounters(*model->tree);
     model->summary = summarizeFiles(model->snapshot.files);
