@@ -60,8 +60,9 @@ bool isDiskImageName(const fs::path& path) {
 std::vector<BatchDisk> findBatchDisks(const std::vector<std::string>& arguments) {
     std::vector<BatchDisk> disks;
     for (const auto& argument : arguments) {
-        const fs::path path(argument);
         std::error_code error;
+        // Absolute, so nothing a thread does to the working directory changes what is read.
+        const fs::path path = fs::absolute(argument, error);
         if (!fs::is_directory(path, error)) {
             disks.push_back({path, argument, false});
             continue;
@@ -75,7 +76,7 @@ std::vector<BatchDisk> findBatchDisks(const std::vector<std::string>& arguments)
             continue;
         }
         for (const auto& image : images) {
-            disks.push_back({image, (path / fs::relative(image, path, error)).string(), false});
+            disks.push_back({image, (fs::path(argument) / fs::relative(image, path, error)).string(), false});
         }
     }
     return disks;

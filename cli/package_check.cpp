@@ -16,11 +16,11 @@ namespace halvorn::cli {
 namespace fs = std::filesystem;
 
 std::vector<FoundPackageFile> packageFiles(const fs::path& root, std::vector<std::string>& problems,
-                                           const std::function<void(std::size_t)>& progress) {
+                                           const std::function<void(std::size_t)>& progress, bool changeDirectory) {
     std::vector<FoundPackageFile> found;
     std::string rootText = root.string();
     char* roots[] = {rootText.data(), nullptr};
-    FTS* walk = ::fts_open(roots, FTS_PHYSICAL, nullptr);
+    FTS* walk = ::fts_open(roots, FTS_PHYSICAL | (changeDirectory ? 0 : FTS_NOCHDIR), nullptr);
     if (walk == nullptr) {
         problems.push_back(rootText + ": " + host::systemErrorText(errno));
         return found;
@@ -89,7 +89,7 @@ bool packageVerifies(const fs::path& root) {
     const auto listed = readManifestListing(manifestText.str(), reason);
     if (!listed || listed->status == "incomplete") return false;
     std::vector<std::string> problems;
-    const auto found = packageFiles(root, problems);
+    const auto found = packageFiles(root, problems, {}, /*changeDirectory=*/false);
     return problems.empty() && comparePackage(*listed, found).empty();
 }
 

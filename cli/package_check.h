@@ -16,13 +16,17 @@ namespace halvorn::cli {
 // other non-files listed as what they are (a link is never followed: it is no
 // file the package wrote). The walk goes folder by folder (fts changes into
 // each), so a package whose paths run past PATH_MAX is read as well as it was
-// written.
+// written; without `changeDirectory` (a process with other threads at work,
+// which share the working directory) it reads by whole paths instead.
 std::vector<FoundPackageFile> packageFiles(const std::filesystem::path& root, std::vector<std::string>& problems,
-                                           const std::function<void(std::size_t)>& progress = {});
+                                           const std::function<void(std::size_t)>& progress = {},
+                                           bool changeDirectory = true);
 
 // True when the package is finished (no incomplete marker), every file its
 // manifest lists is there unchanged, nothing was added, and the manifest does
-// not call it incomplete: what `verify` exits 0 for.
+// not call it incomplete: what `verify` exits 0 for. It never changes the
+// working directory (which all threads share), so a batch can call it beside
+// running exports.
 bool packageVerifies(const std::filesystem::path& root);
 
 }  // namespace halvorn::cli
