@@ -24,7 +24,7 @@ std::string isoUtcMillis(std::chrono::system_clock::time_point time);
 // exist yet is created; anything else missing or unwritable fails with the
 // system's text and no package folder.
 // With a `nameStem` (already a safe name, e.g. the disk's label) the package
-// is "<stem>_<UTC time>", then "<stem>_2_<UTC time>" and so on, instead.
+// is "<stem>_<UTC time>", then "<stem>_<UTC time>_2" and so on, instead.
 DiskPackageInfo createExportPackage(const std::filesystem::path& parentDestination,
                                     std::chrono::system_clock::time_point now = std::chrono::system_clock::now(),
                                     const std::string& nameStem = {});

@@ -99,7 +99,7 @@ std::string stemmedPackageName(std::string_view stem, std::int64_t index, std::c
     // No dot: the time goes at the end of the name, never before an "extension".
     std::string safe = sanitizePathSegment(stem);
     std::replace(safe.begin(), safe.end(), '.', '_');
-    return nameWithin(safe, mark + stamp);
+    return nameWithin(safe, stamp + mark);
 }
 
 std::string sanitizePathSegment(std::string_view name) {
