@@ -40,7 +40,7 @@ package: build
 
 bench: deps
 	cmake --preset bench
-	cmake --build --preset bench --parallel $(JOBS) --target bench_core make_corpus snapshot_bench kxx_worst_case main_window_stall halvorn-cli
+	cmake --build --preset bench --parallel $(JOBS) --target bench_core make_corpus make_voice_dumps snapshot_bench kxx_worst_case main_window_stall halvorn-cli
 	bench/run-benchmarks build/bench
 
 fuzz: deps

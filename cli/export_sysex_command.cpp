@@ -39,7 +39,10 @@ const CommandRegistrar registrar(Command{
     .usage = kUsage,
     .help = {.summary = "Writes one voice SysEx export package below DIR and prints its path. Each SY1 voice bank "
                         "is converted slot by slot into TG77-safe voice bulk-dump banks (.syx), with their manifests "
-                        "and debug files, the reports, the session log and the package manifest.",
+                        "and debug files. Each voice dump an instrument sent (.SYX) is judged frame by frame: a "
+                        "wholly valid dump is copied unchanged and checked, a damaged one is written as its valid "
+                        "frames only beside a frame list and the whole original, and sysex/voices.csv lists every "
+                        "frame. Then the reports, the session log and the package manifest.",
              .arguments = {sourceArgumentHelp()},
              .options = {outOption(), insideOption(), mockOption()},
              .exitCodes = packageExitCodes(),

@@ -365,7 +365,9 @@ void PackageActions::finishExport(const ExportResult& r, const std::string& kind
     SessionLog& log = *parts_.log;
     const bool midi = kind == "midi";
     const auto fileTotal = static_cast<std::int64_t>(parts_.source->files().size());
-    parts_.display->setLcdStatus(midi && r.kseqAttempted > 0 ? "kseqExperimental" : "exportComplete");
+    // "Experimental" only when the experimental decoder's MIDI is in the package:
+    // the song decoder's files are no guess.
+    parts_.display->setLcdStatus(midi && r.midiDecode.successful > 0 ? "kseqExperimental" : "exportComplete");
     parts_.display->setPanelProgress(
         {"export", midi ? r.midiExported : r.sysexExported, fileTotal, upper(kind) + " export complete."});
     if (midi) {
@@ -374,6 +376,18 @@ void PackageActions::finishExport(const ExportResult& r, const std::string& kind
         log.append("MIDI export complete: " + std::to_string(r.midiExported) + " MIDI file(s) available, including " +
                    std::to_string(r.kseqConverted) + " KSEQ conversion(s). " + std::to_string(r.rawExported) +
                    " unsupported/raw file(s) preserved.");
+        for (const MidiSongDecode& song : r.midiDecode.songDecodes) {
+            if (song.midi) {
+                log.appendKey("log.songDecoded", {{"path", song.source},
+                                                  {"midi", *song.midi},
+                                                  {"notes", song.notes},
+                                                  {"tracks", song.tracks},
+                                                  {"measures", song.measures}});
+            } else {
+                log.appendKey("log.songNotDecoded",
+                              {{"path", song.source}, {"reason", song.reason.value_or(song.status)}});
+            }
+        }
         for (const auto& failure : r.kseqFailures) {
             log.append("KSEQ preserved as raw; conversion unsupported: " + failure);
         }
@@ -388,13 +402,18 @@ void PackageActions::finishExport(const ExportResult& r, const std::string& kind
     log.append("Voice/Sound candidates: " + std::to_string(s.voiceSoundCandidates) + ".");
     log.append("Voice/Sound converted: " + std::to_string(s.voiceSoundConverted) + ".");
     log.append("Unsupported Voice/Sound preserved as raw: " + std::to_string(s.unsupportedVoiceSound) + ".");
+    // What the export wrote, counted by what it wrote: banks, the voices in them,
+    // and the dump frames it refused.
+    const TextValues written = {
+        {"banks", r.sysexExported}, {"voices", r.sysexVoicesWritten}, {"refused", r.sysexFramesRefused}};
+    log.appendKey("log.sysexExportWritten", written);
     if (r.sysexExported > 0) {
         log.append("SysEx export complete: " + std::to_string(r.sysexExported) + " files.");
         if (!location.empty()) revealFolder(joinFolder(location, "sysex"), "SysEx", false);
         activity.completeActivity(token, "sysexExportComplete",
                                   {.current = r.sysexExported,
                                    .total = fileTotal,
-                                   .detail = std::to_string(r.sysexExported) + " FILES EXPORTED"});
+                                   .detail = parts_.preferences->text("sysex.lcdWritten", written)});
         return;
     }
     log.appendKey("sysex.noValidCreated");
