@@ -64,7 +64,8 @@ CataloguePackage packageRecords(const fs::path& out, const std::string& action, 
 }  // namespace
 
 void writeBatchCatalogue(const fs::path& out, const std::vector<BatchCatalogueDisk>& disks) {
-    std::vector<CatalogueSource> sources;
+    // One disk's records at a time: a box of hundreds of disks is never held whole.
+    Catalogue catalogue;
     for (const auto& finished : disks) {
         CatalogueSource source;
         source.name = finished.disk.name;
@@ -80,9 +81,9 @@ void writeBatchCatalogue(const fs::path& out, const std::vector<BatchCatalogueDi
         for (const auto& [action, relative] : finished.packages) {
             source.packages.push_back(packageRecords(out, action, relative));
         }
-        sources.push_back(std::move(source));
+        addToCatalogue(catalogue, source);
     }
-    const Catalogue catalogue = buildCatalogue(sources);
+    findDuplicates(catalogue);
     const fs::path folder = out / kCatalogueFolderName;
     host::createFolder(folder);
     host::writeTextFile(folder / "disks.csv", disksCsv(catalogue));

@@ -227,8 +227,8 @@ private:
                 toDo.push_back(&action);
             }
         }
-        const bool onlyReport = std::all_of(toDo.begin(), toDo.end(),
-                                            [](const BatchAction* a) { return a->action == kBatchReportAction; });
+        const bool onlyReport =
+            std::all_of(toDo.begin(), toDo.end(), [](const BatchAction* a) { return a->action == kBatchReportAction; });
         if (onlyReport && !outcome.packages.empty()) {
             outcome.skipped = true;
             std::string where;
@@ -316,7 +316,8 @@ private:
         DiskReport report = mainWindowReport(loaded.descriptor, loaded.files, std::nullopt);
         std::optional<host::OpenedPackage> package;
         try {
-            package.emplace(host::createExportPackage(out_, std::chrono::system_clock::now(), disk.name + action.suffix));
+            package.emplace(
+                host::createExportPackage(out_, std::chrono::system_clock::now(), disk.name + action.suffix));
         } catch (const std::exception& error) {
             outcome.messages.push_back("cannot make a package in " + out_.string() + ": " + error.what());
             return kExitFailed;
@@ -328,7 +329,8 @@ private:
             result = host::exportPackage(std::move(args), report, &*package);
         } catch (const PackageIncompleteError& error) {
             if (stopSignal() != 0) return -1;
-            for (const auto& file : error.unwritten()) outcome.messages.push_back("not written: " + describeUnwritten(file));
+            for (const auto& file : error.unwritten())
+                outcome.messages.push_back("not written: " + describeUnwritten(file));
             outcome.messages.push_back("package incomplete (" + error.reason() + "): " + relative);
             outcome.packages.emplace_back(action.action, relative);
             return kExitFailed;
@@ -436,7 +438,8 @@ std::optional<std::vector<BatchAction>> parseActions(const std::string& text) {
     std::stringstream list(text);
     for (std::string word; std::getline(list, word, ',');) {
         const auto& known = knownActions();
-        const auto it = std::find_if(known.begin(), known.end(), [&](const BatchAction& a) { return a.option == word; });
+        const auto it =
+            std::find_if(known.begin(), known.end(), [&](const BatchAction& a) { return a.option == word; });
         if (it == known.end()) return std::nullopt;
         if (std::none_of(chosen.begin(), chosen.end(), [&](const BatchAction& a) { return a.option == word; })) {
             chosen.push_back(*it);
@@ -526,8 +529,11 @@ const CommandRegistrar registrar(Command{
              .arguments = {{"SOURCE...", "disk image files and folders; sources are only ever read", {}}},
              .options = {outOption(),
                          insideOption(),
-                         {"--jobs", "N", "disks rescued side by side (default: the number of cores, fewer for large "
-                                         "images)", {}},
+                         {"--jobs",
+                          "N",
+                          "disks rescued side by side (default: the number of cores, fewer for large "
+                          "images)",
+                          {}},
                          {"--actions",
                           "LIST",
                           "what each disk gets, joined by commas: backup (the default), export-midi, export-sysex, "
@@ -537,10 +543,12 @@ const CommandRegistrar registrar(Command{
              .exitCodes = {{kExitSuccess, "every disk was rescued whole"},
                            {kExitFailed, "a disk could not be read or rescued (named on stderr)"},
                            {kExitUsage, "usage error"},
-                           {kExitDamaged, "every disk was rescued, but some were damaged (every damaged file named "
-                                          "on stderr)"},
-                           {130, "stopped by SIGINT; the finished disks are kept and catalogued, the same command "
-                                 "goes on with the rest"},
+                           {kExitDamaged,
+                            "every disk was rescued, but some were damaged (every damaged file named "
+                            "on stderr)"},
+                           {130,
+                            "stopped by SIGINT; the finished disks are kept and catalogued, the same command "
+                            "goes on with the rest"},
                            {143, "stopped by SIGTERM; as for SIGINT"}},
              .examples = {"halvorn-cli batch /media/gotek --inside --out ~/Rescue",
                           "halvorn-cli batch DISKS/ --out ~/Rescue --actions backup,export-midi,export-sysex"}},

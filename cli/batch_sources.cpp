@@ -108,7 +108,8 @@ void describeBatchDisk(BatchDisk& disk) {
         }
         Bytes bytes;
         bytes.reserve(size);
-        host::readFileStreamed(disk.path, [&](ByteView chunk) { bytes.insert(bytes.end(), chunk.begin(), chunk.end()); });
+        host::readFileStreamed(disk.path,
+                               [&](ByteView chunk) { bytes.insert(bytes.end(), chunk.begin(), chunk.end()); });
         disk.size = bytes.size();
         disk.sha256 = sha256Hex(bytes);
         const FatReadResult read = readFatVolume(bytes);
@@ -135,12 +136,13 @@ void describeBatchDisk(BatchDisk& disk) {
 }
 
 std::string diskNameStem(const BatchDisk& disk) {
-    std::string stem = disk.label ? *disk.label
-                                  : (disk.folder ? disk.path.filename().string() : disk.path.stem().string());
+    std::string stem =
+        disk.label ? *disk.label : (disk.folder ? disk.path.filename().string() : disk.path.stem().string());
     if (disk.folder && stem.empty()) stem = disk.path.parent_path().filename().string();
     std::string safe = sanitizePathSegment(stem);
     // Blanks and dots make names a shell and the package's time part stumble over.
-    std::replace_if(safe.begin(), safe.end(), [](char c) { return c == ' ' || c == '.'; }, '_');
+    std::replace_if(
+        safe.begin(), safe.end(), [](char c) { return c == ' ' || c == '.'; }, '_');
     return safe.empty() ? std::string("Disk") : safe;
 }
 

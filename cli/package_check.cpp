@@ -76,7 +76,6 @@ std::vector<FoundPackageFile> packageFiles(const fs::path& root, std::vector<std
     return found;
 }
 
-
 bool packageVerifies(const fs::path& root) {
     std::error_code error;
     if (!fs::is_directory(root, error)) return false;

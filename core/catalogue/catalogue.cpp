@@ -319,6 +319,16 @@ Json diskJson(const CatalogueDiskRow& disk) {
 Catalogue buildCatalogue(const std::vector<CatalogueSource>& sources) {
     Catalogue catalogue;
     for (const auto& source : sources) addDiskRows(source, catalogue);
+    findDuplicates(catalogue);
+    return catalogue;
+}
+
+void addToCatalogue(Catalogue& catalogue, const CatalogueSource& source) {
+    addDiskRows(source, catalogue);
+}
+
+void findDuplicates(Catalogue& catalogue) {
+    catalogue.duplicates.clear();
 
     std::map<std::string, std::size_t> groupOf;
     std::vector<CatalogueDuplicate> groups;
@@ -333,7 +343,6 @@ Catalogue buildCatalogue(const std::vector<CatalogueSource>& sources) {
         for (const auto& location : group.locations) disks.insert(location.disk);
         if (disks.size() > 1) catalogue.duplicates.push_back(std::move(group));
     }
-    return catalogue;
 }
 
 std::string csvField(const std::string& text) {
@@ -360,8 +369,8 @@ std::string disksCsv(const Catalogue& catalogue) {
 std::string filesCsv(const Catalogue& catalogue) {
     std::string out = csvLine({"disk", "path", "size", "sha256", "type", "confidence", "status", "package_path"});
     for (const auto& f : catalogue.files) {
-        out += csvLine({f.disk, f.path, std::to_string(f.size), f.sha256, f.type, f.confidence, f.status,
-                        f.packagePath});
+        out +=
+            csvLine({f.disk, f.path, std::to_string(f.size), f.sha256, f.type, f.confidence, f.status, f.packagePath});
     }
     return out;
 }

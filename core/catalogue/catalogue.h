@@ -17,10 +17,10 @@ namespace halvorn {
 
 // One package a disk was rescued into.
 struct CataloguePackage {
-    std::string action;  // "backup", "midi" or "voice-sysex"
-    std::string path;    // relative to the batch's output folder, "/" between segments
-    Json manifest;       // manifest.json (null when unreadable)
-    Json report;         // reports/disk_report.json (null when unreadable)
+    std::string action;              // "backup", "midi" or "voice-sysex"
+    std::string path;                // relative to the batch's output folder, "/" between segments
+    Json manifest;                   // manifest.json (null when unreadable)
+    Json report;                     // reports/disk_report.json (null when unreadable)
     std::vector<std::string> files;  // every file of the package, package-relative
     // The text of one package-relative file, when it can be read.
     std::function<std::optional<std::string>(const std::string& path)> readText;
@@ -75,7 +75,7 @@ struct CatalogueSongRow {
     std::string disk;
     std::string source;  // the file the song is in
     std::string name;
-    std::string status;  // "decoded", "unsupported", or "not exported" (no MIDI package)
+    std::string status;     // "decoded", "unsupported", or "not exported" (no MIDI package)
     std::string midi;       // relative to the output folder, when written
     std::string pianoRoll;  // relative to the output folder, when written
 };
@@ -109,6 +109,11 @@ struct Catalogue {
 
 // Rows in the order of `sources`, then of each disk's files as its records list them.
 Catalogue buildCatalogue(const std::vector<CatalogueSource>& sources);
+
+// The same one disk at a time, so a caller need not hold every disk's
+// records at once: add each source, then find the duplicates.
+void addToCatalogue(Catalogue& catalogue, const CatalogueSource& source);
+void findDuplicates(Catalogue& catalogue);
 
 // One CSV field: quoted (with doubled quotes) when it holds a comma, a quote or a line break.
 std::string csvField(const std::string& text);

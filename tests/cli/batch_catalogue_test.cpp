@@ -32,9 +32,9 @@ TEST(BatchCatalogue, ABoxOfDisksGetsOnePackageEachAndACatalogueThatSaysWhatHappe
 
     const auto rows = test_support::readCsv(slurp(out / "catalogue" / "disks.csv"));
     ASSERT_EQ(rows.size(), disks.size() + 1);
-    EXPECT_EQ(rows[0], (std::vector<std::string>{"disk", "source", "sha256", "size", "format", "label", "geometry",
-                                                 "files", "damaged_files", "songs", "voices", "package", "status",
-                                                 "exit_code"}));
+    EXPECT_EQ(rows[0],
+              (std::vector<std::string>{"disk", "source", "sha256", "size", "format", "label", "geometry", "files",
+                                        "damaged_files", "songs", "voices", "package", "status", "exit_code"}));
     std::map<std::string, std::vector<std::string>> bySource;
     for (std::size_t r = 1; r < rows.size(); ++r) bySource[rows[r][1]] = rows[r];
     const std::regex packageName(R"(Halvorn_Backups/(.+)_\d{4}-\d\d-\d\d_\d\d-\d\d-\d\d)");

@@ -45,9 +45,11 @@ protected:
     // The page as headless Chromium has it once its script has run.
     [[nodiscard]] std::string renderedPage(const std::string& fragment) const {
         const fs::path profile = temp_.path() / ("chromium-profile-" + std::to_string(++profiles_));
-        std::string command = "timeout 120 chromium --headless --disable-gpu --no-first-run "
-                              "--disable-background-networking --disable-component-update --disable-sync "
-                              "--user-data-dir=" + shellQuote(profile.string());
+        std::string command =
+            "timeout 120 chromium --headless --disable-gpu --no-first-run "
+            "--disable-background-networking --disable-component-update --disable-sync "
+            "--user-data-dir=" +
+            shellQuote(profile.string());
         // Chromium refuses to start as root with its sandbox on.
         if (::geteuid() == 0) command += " --no-sandbox";
         command += " --dump-dom " + shellQuote("file://" + (out() / "catalogue" / "index.html").string() + fragment) +
@@ -89,8 +91,8 @@ TEST_F(BatchPage, SongsAndVoiceBanksAreListedWithTheirDisks) {
     const auto disks = test_support::readCsv(slurp(out() / "catalogue" / "disks.csv"));
     ASSERT_EQ(disks.size(), 3u);
     EXPECT_EQ(disks[2][0], "SONGS");
-    EXPECT_EQ(disks[2][9], "1");   // songs
-    EXPECT_EQ(disks[2][10], "64");  // voices
+    EXPECT_EQ(disks[2][9], "1");                                                              // songs
+    EXPECT_EQ(disks[2][10], "64");                                                            // voices
     EXPECT_EQ(std::count(disks[2][11].begin(), disks[2][11].end(), ';'), 2) << disks[2][11];  // three packages
 }
 

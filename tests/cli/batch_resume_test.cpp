@@ -59,8 +59,8 @@ TEST(BatchResume, AStoppedBatchRunAgainEndsAsAnUninterruptedOneWithNoDiskDoneTwi
     const auto resumed = runCli({"batch", box.string(), "--inside", "--out", out.string(), "--jobs", "2"});
     ASSERT_EQ(resumed.exitCode, 3) << resumed.err;
     std::size_t skipped = 0;
-    for (std::size_t at = 0; (at = resumed.err.find("skipped: already rescued in Halvorn_Backups/", at)) != std::string::npos;
-         ++at) {
+    for (std::size_t at = 0;
+         (at = resumed.err.find("skipped: already rescued in Halvorn_Backups/", at)) != std::string::npos; ++at) {
         ++skipped;
     }
     // The finished disks of the first run, and the copy of a disk, are not rescued again.
@@ -91,7 +91,8 @@ TEST(BatchResume, ADiskWhosePackageWasAlteredIsRescuedAgain) {
         << again.err;
 
     for (const auto& entry : fs::directory_iterator(out / "Halvorn_Backups")) {
-        temp.write(fs::relative(entry.path() / "original_files" / "one.img" / "OWN.TXT", temp.path()).string(), "changed");
+        temp.write(fs::relative(entry.path() / "original_files" / "one.img" / "OWN.TXT", temp.path()).string(),
+                   "changed");
     }
     const auto redone = runCli({"batch", box.string(), "--inside", "--out", out.string()});
     ASSERT_EQ(redone.exitCode, 0) << redone.err;

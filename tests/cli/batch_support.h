@@ -62,15 +62,23 @@ inline std::vector<BoxDisk> makeBox(const TempFolder& temp, const std::filesyste
     for (int i = 1; i <= clean; ++i) {
         std::snprintf(number, sizeof number, "%02d", i);
         const std::string label = i % 2 == 1 ? "DISK" + std::string(number) : "";
-        BoxDisk disk{std::string("disk_") + number + ".img", label, label.empty() ? "disk_" + std::string(number) : label,
-                     "", true, false};
+        BoxDisk disk{std::string("disk_") + number + ".img",
+                     label,
+                     label.empty() ? "disk_" + std::string(number) : label,
+                     "",
+                     true,
+                     false};
         makeBoxImage(temp, box / disk.file, label, "disk " + std::string(number), false);
         disks.push_back(disk);
     }
     for (int i = 1; i <= damaged; ++i) {
         std::snprintf(number, sizeof number, "%02d", i);
-        BoxDisk disk{std::string("sub/bad_") + number + ".img", "BAD" + std::string(number), "BAD" + std::string(number),
-                     "", true, true};
+        BoxDisk disk{std::string("sub/bad_") + number + ".img",
+                     "BAD" + std::string(number),
+                     "BAD" + std::string(number),
+                     "",
+                     true,
+                     true};
         makeBoxImage(temp, box / disk.file, disk.label, "bad " + std::string(number), true);
         disks.push_back(disk);
     }
@@ -79,8 +87,12 @@ inline std::vector<BoxDisk> makeBox(const TempFolder& temp, const std::filesyste
     for (int i = 1; i <= copies; ++i) {
         std::snprintf(number, sizeof number, "%02d", 2 * i - 1);
         const BoxDisk& original = disks[static_cast<std::size_t>(2 * i - 2)];
-        BoxDisk disk{std::string("z_copy_") + number + ".img", original.label, original.expectedName + "_2",
-                     original.expectedName, true, false};
+        BoxDisk disk{std::string("z_copy_") + number + ".img",
+                     original.label,
+                     original.expectedName + "_2",
+                     original.expectedName,
+                     true,
+                     false};
         std::filesystem::copy_file(box / original.file, box / disk.file);
         disks.push_back(disk);
     }

@@ -37,7 +37,8 @@ public:
         for (;;) {
             std::smatch match;
             std::size_t best = 0;
-            for (auto it = std::sregex_iterator(shown_.begin(), shown_.end(), bar); it != std::sregex_iterator(); ++it) {
+            for (auto it = std::sregex_iterator(shown_.begin(), shown_.end(), bar); it != std::sregex_iterator();
+                 ++it) {
                 best = std::max<std::size_t>(best, std::stoul((*it)[1]));
             }
             if (best >= count) return true;

@@ -17,9 +17,17 @@ CataloguePackage backupOf(const std::string& path, const std::vector<std::pair<s
     Json manifestFiles = Json::array();
     Json reportFiles = Json::array();
     for (const auto& [file, sha] : files) {
-        manifestFiles.push_back({{"path", file}, {"name", file}, {"size", 3}, {"type", "Unknown"}, {"sha256", sha},
-                                 {"status", "Original file preserved"}, {"packagePath", "original_files/" + file}});
-        reportFiles.push_back({{"path", file}, {"name", file}, {"size", 3}, {"sha256", sha},
+        manifestFiles.push_back({{"path", file},
+                                 {"name", file},
+                                 {"size", 3},
+                                 {"type", "Unknown"},
+                                 {"sha256", sha},
+                                 {"status", "Original file preserved"},
+                                 {"packagePath", "original_files/" + file}});
+        reportFiles.push_back({{"path", file},
+                               {"name", file},
+                               {"size", 3},
+                               {"sha256", sha},
                                {"detection", {{"label", "Unknown"}, {"confidence", "unknown"}}}});
     }
     package.manifest = {{"files", manifestFiles}, {"status", "complete"}};
@@ -61,11 +69,8 @@ TEST(Catalogue, DuplicatesAreFilesOnSeveralDisksWithAllTheirLocations) {
 
 TEST(Catalogue, CsvFieldsAreQuotedOnlyWhenTheyMustBe) {
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {"plain name.M01", "plain name.M01"},
-        {"a,b", "\"a,b\""},
-        {"say \"hi\"", "\"say \"\"hi\"\"\""},
-        {"two\nlines", "\"two\nlines\""},
-        {"", ""},
+        {"plain name.M01", "plain name.M01"}, {"a,b", "\"a,b\""}, {"say \"hi\"", "\"say \"\"hi\"\"\""},
+        {"two\nlines", "\"two\nlines\""},     {"", ""},
     };
     for (const auto& [text, field] : cases) EXPECT_EQ(csvField(text), field) << text;
 }
@@ -115,11 +120,12 @@ TEST(Catalogue, SongsAndVoicesComeFromThePackagesThatHoldThem) {
 
 // A name from a disk cannot end the page's script or add markup.
 TEST(CataloguePage, TheRecordsGoWhereTheTemplateAsksAndCannotBreakOutOfTheScript) {
-    const std::string page = fillCataloguePage(
-        std::string("<script>const c = ") + std::string(kCatalogueDataMarker) + ";</script>",
-        Json{{"name", "</script><img src=x onerror=alert(1)>&"}});
-    EXPECT_EQ(page, "<script>const c = {\"name\":\"\\u003c/script\\u003e\\u003cimg src=x onerror=alert(1)\\u003e"
-                    "\\u0026\"};</script>");
+    const std::string page =
+        fillCataloguePage(std::string("<script>const c = ") + std::string(kCatalogueDataMarker) + ";</script>",
+                          Json{{"name", "</script><img src=x onerror=alert(1)>&"}});
+    EXPECT_EQ(page,
+              "<script>const c = {\"name\":\"\\u003c/script\\u003e\\u003cimg src=x onerror=alert(1)\\u003e"
+              "\\u0026\"};</script>");
     EXPECT_EQ(fillCataloguePage("no marker", Json::object()), "no marker");
 }
 
