@@ -95,7 +95,8 @@ std::string defaultPackageName(std::int64_t sessionIndex, std::chrono::system_cl
 std::string stemmedPackageName(std::string_view stem, std::int64_t index, std::chrono::system_clock::time_point time) {
     // The time part of the default name, after "Disk_001".
     const std::string stamp = defaultPackageName(1, time).substr(std::string("Disk_001").size());
-    const std::string mark = index > 1 ? "_" + std::to_string(index) : std::string();
+    std::string mark;
+    if (index > 1) mark.append("_").append(std::to_string(index));
     // No dot: the time goes at the end of the name, never before an "extension".
     std::string safe = sanitizePathSegment(stem);
     std::replace(safe.begin(), safe.end(), '.', '_');
