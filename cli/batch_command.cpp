@@ -527,7 +527,11 @@ const CommandRegistrar registrar(Command{
                         "duplicates.csv, songs.csv, voices.csv) and index.html shows them in a browser. Prints the "
                         "catalogue's folder.",
              .arguments = {{"SOURCE...", "disk image files and folders; sources are only ever read", {}}},
-             .options = {outOption(),
+             .options = {{"--out",
+                          "DIR",
+                          "the folder the packages (below Halvorn_Backups/) and the catalogue (catalogue/) go in "
+                          "(required)",
+                          {}},
                          insideOption(),
                          {"--jobs",
                           "N",
