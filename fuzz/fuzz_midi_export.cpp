@@ -4,7 +4,7 @@
 // MIDI and others), the rest is its content, scanned and detected as intake
 // does, so every route of the export is reached with the records it really
 // gets. Checks what a package from a strange disk must still be: every path
-// inside the package and in its folders, every MIDI file valid, the counts
+// inside the package and in its folders, every MIDI file made valid, the counts
 // equal to the files written, a Standard MIDI File copied byte for byte, each
 // Kxx file's decode reports and MIDI exactly the decoder's, and from an All
 // Data file a song for every song block with its whole header.
@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -84,12 +85,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     request.writer = &writer;
     const halvorn::ExportResult result = halvorn::runExportAction(request);
 
+    // Files taken as Standard MIDI (by content or by name) are copied as they
+    // are, whatever they hold; every MIDI file the export makes must be valid.
+    std::set<Bytes> copiedAsTheyAre;
+    for (const auto& entry : request.sourceFiles) {
+        if (entry.scanned.detection.type == "midi" && !entry.scanned.detection.unsupported)
+            copiedAsTheyAre.insert(*entry.bytes);
+    }
     std::int64_t midiFiles = 0;
     for (const auto& [path, bytes] : writer.files) {
         if (!staysInside(path)) __builtin_trap();
         if (startsWith(path, "midi/")) {
             ++midiFiles;
-            if (!halvorn::checkStandardMidiFile(bytes).valid) __builtin_trap();
+            if (copiedAsTheyAre.count(bytes) == 0 && !halvorn::checkStandardMidiFile(bytes).valid) __builtin_trap();
         } else if (!startsWith(path, "debug/") && !startsWith(path, "reports/") && !startsWith(path, "logs/") &&
                    path != "manifest.json") {
             __builtin_trap();
