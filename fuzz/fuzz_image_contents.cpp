@@ -2,10 +2,10 @@
 // file on disk) read through its FAT file system into entries, each entry read
 // again through its extents, and a back-up of them all into a package held in
 // memory. Checks what a back-up of a damaged floppy rests on: the entries are
-// exactly the files the FAT reader found (junk left out), each reads back as
+// exactly the files the FAT reader found (whatever their names), each reads back as
 // the bytes of its extents with the digest and size its record states, the
 // damage the reader saw stays on the record, and the back-up copies every
-// entry and the image whole, each under a package path that stays inside the
+// entry (counting the damaged ones) and the image whole, each under a package path that stays inside the
 // package.
 
 #include <unistd.h>
@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -104,7 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::multimap<std::string, const halvorn::FatFile*> expected;
     for (const auto& file : direct.volume->files) {
         const std::string path = "DISK.IMG/" + file.path;
-        if (halvorn::isIgnoredSourcePath(path) || (!options.recursive && !halvorn::isTopLevelPath(path))) continue;
+        if (!options.recursive && !halvorn::isTopLevelPath(path)) continue;
         expected.emplace(path, &file);
     }
     const auto& entries = result.source.entries;
@@ -121,6 +122,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const halvorn::FatFile& file = *it->second;
             matched = sameExtents(*entry.extents, file.extents) && entry.scanned.damage == file.damage &&
                       entry.scanned.size == static_cast<std::int64_t>(file.readableSize) &&
+                      entry.scanned.declaredSize ==
+                          (file.damage ? std::optional<std::int64_t>(file.declaredSize) : std::nullopt) &&
                       content == extentBytes(data, size, file);
             if (matched) expected.erase(it);
         }
@@ -139,7 +142,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     request.writer = &writer;
     request.workers = options.workers;
     const halvorn::ExportResult backup = halvorn::runExportAction(request);
-    if (backup.failedFiles != 0 || backup.copiedFiles != static_cast<std::int64_t>(entries.size()) + 1)
+    // A file the FAT reader could read only in part is copied as read, and
+    // the package counts it damaged: never whole, never missing.
+    const auto damaged = std::count_if(entries.begin(), entries.end(), [](const auto& e) { return e.scanned.damage; });
+    if (backup.failedFiles != 0 || backup.copiedFiles != static_cast<std::int64_t>(entries.size()) + 1 ||
+        backup.damagedFiles != damaged || !backup.missingFiles.empty())
         __builtin_trap();
     std::multiset<halvorn::Bytes> copies;
     for (const auto& [path, bytes] : writer.files) {
