@@ -1,6 +1,8 @@
 // halvorn-cli backup SOURCE [--inside] --out DIR [--mode file|file-plus-raw]: one back-up
 // package below DIR, its path on stdout.
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <iostream>
 #include <optional>
@@ -9,6 +11,7 @@
 
 #include "cli/package_command.h"
 #include "cli/registry.h"
+#include "cli/stop_signals.h"
 #include "cli/source_loading.h"
 #include "core/package/backup_action.h"
 #include "host/file_services.h"
@@ -25,27 +28,30 @@ int fail(const std::string& message) {
     return kExitFailed;
 }
 
-int runBackup(const std::vector<std::string>& args) {
-    const auto line = parseCommandLine("backup", kUsage, args, {kInsideFlag}, {"--out", "--mode"});
-    if (!line) return kExitUsage;
-    const auto out = line->option("--out");
-    const std::string mode = line->option("--mode").value_or("file");
+int runBackup(const CommandLine& line) {
+    const auto out = line.option("--out");
+    const std::string mode = line.option("--mode").value_or("file");
     if (!out || out->empty() || (mode != kModeFile && mode != kModeFilePlusRaw)) {
         std::cerr << "halvorn-cli: backup: "
                   << (!out || out->empty() ? "--out DIR is required" : "unknown mode '" + mode + "'")
                   << "\nUsage: halvorn-cli " << kUsage << "\n";
         return kExitUsage;
     }
-    const auto source = sourceArgument("backup", kUsage, *line);
+    const auto source = sourceArgument("backup", kUsage, line);
     if (!source) return kExitUsage;
 
     // The package is made first, so each file is copied into it in the same
     // read that scans it: one read of the source, and the disk busy from the start.
+    const StopOnSignals stopOnSignals;
+    reportIncompletePackages("backup", *out);
     std::optional<host::OpenedPackage> package;
+    std::error_code ignored;
+    const std::filesystem::path backupsRoot = std::filesystem::absolute(*out, ignored) / host::kBackupsFolderName;
+    const bool backupsRootExisted = std::filesystem::exists(backupsRoot, ignored);
     try {
         package.emplace(host::createExportPackage(*out));
     } catch (const std::exception& error) {
-        return fail(error.what());
+        return fail("cannot make a package in " + *out + ": " + error.what());
     }
     std::optional<host::BackgroundWriteBack> writeBack(std::in_place, package->info.package_path,
                                                        [&] { return package->writer.bytesStaged(); });
@@ -53,7 +59,7 @@ int runBackup(const std::vector<std::string>& args) {
     // same package name, each copy takes its name as soon as it is made: the
     // back-up's end then has no renames left to wait for.
     auto loaded = loadSource(
-        *source, true, line->has(kInsideFlag),
+        *source, true, line.has(kInsideFlag),
         [&](const std::filesystem::path& file, const std::string& path) {
             return package->writer.stageCopy(backupTarget(path), file);
         },
@@ -68,6 +74,8 @@ int runBackup(const std::vector<std::string>& args) {
         const std::string packagePath = package->info.package_path;
         package.reset();
         host::removeUnusedPackage(packagePath);
+        // A run that wrote nothing leaves nothing, not even the folder of packages.
+        if (!backupsRootExisted) ::rmdir(backupsRoot.c_str());
         return kExitUsage;
     }
     host::ExportPackageArgs exportArgs;
@@ -82,24 +90,29 @@ int runBackup(const std::vector<std::string>& args) {
     ExportResult result;
     const int status = runPackageExport("backup", *loaded, std::move(exportArgs), result, &*package);
     writeBack.reset();
-    if (status != kExitSuccess) return status;
-
-    // A package that lacks a source file must not pass for a complete back-up.
-    if (result.failedFiles > 0 || !loaded->unreadable.empty()) {
-        for (const auto& message : result.messages) {
-            if (message.rfind("Could not copy", 0) == 0) std::cerr << "halvorn-cli: backup: " << message << "\n";
-        }
-        for (const auto& file : loaded->unreadable) {
-            std::cerr << "halvorn-cli: backup: not in the package (unreadable): " << escapedPath(file.path) << "\n";
-        }
-        return fail("package incomplete: " +
-                    std::to_string(result.failedFiles + static_cast<std::int64_t>(loaded->unreadable.size())) +
-                    " file(s) missing from the package");
-    }
-    return kExitSuccess;
+    return status;
 }
 
-const CommandRegistrar registrar(Command{"backup", kUsage, runBackup});
+const CommandRegistrar registrar(Command{
+    .name = "backup",
+    .usage = kUsage,
+    .help = {.summary = "Writes one back-up package below DIR and prints its path. It holds the untouched original "
+                        "files, the reports, the session log and the manifest; with --inside also the disk image "
+                        "itself, byte for byte. A package that lacks a file says so: the missing files are named on "
+                        "stderr and the command exits 1.",
+             .arguments = {sourceArgumentHelp()},
+             .options = {outOption(),
+                         {"--mode",
+                          "MODE",
+                          "file copies the source's files (the default); file-plus-raw also copies a disk image "
+                          "SOURCE whole as image/NAME",
+                          {kModeFile, kModeFilePlusRaw}},
+                         insideOption(),
+                         mockOption()},
+             .exitCodes = packageExitCodes(),
+             .examples = {"halvorn-cli backup /media/floppy --out ~/Rescue",
+                          "halvorn-cli backup DISK.IMG --inside --out ~/Rescue"}},
+    .parsed = runBackup});
 
 }  // namespace
 

@@ -31,8 +31,8 @@ struct ImageContentsResult {
     std::string noFileSystemReason;  // set, and nothing else, when the image holds no file system
 };
 
-// Reads the image once, its file system and every file in it (junk and, when
-// not recursive, files in folders are left out as in a folder source). Throws
+// Reads the image once, its file system and every file in it, whatever its
+// name (only when not recursive are files in folders left out). Throws
 // FileSystemError when the image cannot be read.
 ImageContentsResult readImageContentsSource(const std::filesystem::path& image, const ReadOptions& options = {});
 

@@ -222,6 +222,16 @@ Json toJson(const BackupSection& value) {
     if (value.fullExport) j["fullExport"] = toJson(*value.fullExport);
     if (value.kseq) j["kseq"] = toJson(*value.kseq);
     if (value.midiDecode) j["midiDecode"] = toJson(*value.midiDecode);
+    if (value.renamedCopies) {
+        Json list = Json::array();
+        for (const RenamedCopy& copy : *value.renamedCopies) {
+            Json entry;
+            entry["source"] = copy.source;
+            entry["packagePath"] = copy.packagePath;
+            list.push_back(std::move(entry));
+        }
+        j["renamedCopies"] = std::move(list);
+    }
     return j;
 }
 
@@ -262,6 +272,7 @@ Json toJson(const FileSummary& value) {
     j["canSaveRescuePackage"] = value.canSaveRescuePackage;
     j["availableNow"] = textList(value.availableNow);
     j["future"] = textList(value.future);
+    j["damagedFiles"] = value.damagedFiles;
     return j;
 }
 
@@ -272,6 +283,7 @@ Json toJson(const ManifestSummary& value) {
     j["midiFiles"] = value.midiFiles;
     j["sysexFiles"] = value.sysexFiles;
     j["rawFiles"] = value.rawFiles;
+    j["damagedFiles"] = value.damagedFiles;
     return j;
 }
 
@@ -283,6 +295,21 @@ Json toJson(const ManifestFileEntry& value) {
     j["type"] = value.type;
     if (value.sha256) j["sha256"] = *value.sha256;
     j["status"] = value.status;
+    if (value.packagePath) j["packagePath"] = *value.packagePath;
+    if (value.pathBytes) j["pathBytes"] = *value.pathBytes;
+    if (value.packagePathBytes) j["packagePathBytes"] = *value.packagePathBytes;
+    if (value.declaredSize) j["declaredSize"] = *value.declaredSize;
+    if (value.bytesRead) j["bytesRead"] = *value.bytesRead;
+    if (value.reason) j["reason"] = *value.reason;
+    return j;
+}
+
+Json toJson(const ManifestContentEntry& value) {
+    Json j;
+    j["path"] = value.path;
+    j["size"] = value.size;
+    j["sha256"] = value.sha256;
+    if (value.pathBytes) j["pathBytes"] = *value.pathBytes;
     return j;
 }
 
@@ -294,6 +321,8 @@ Json toJson(const PackageManifest& value) {
     j["packageLayout"] = textList(value.packageLayout);
     j["summary"] = toJson(value.summary);
     j["files"] = listJson(value.files);
+    j["status"] = value.status;
+    j["contents"] = listJson(value.contents);
     return j;
 }
 

@@ -196,6 +196,13 @@ struct KseqSection {
 
 // What the last or current action did. Every key is optional: a report saved
 // before any action has no section or only a sysexExport.
+// A copy that landed under another name than its source path gives: the
+// package's own name for it, so a person can find it.
+struct RenamedCopy {
+    std::string source;
+    std::string packagePath;
+};
+
 struct BackupSection {
     std::optional<std::string> backupFolderName;
     std::optional<FileBackupSection> fileBackup;
@@ -205,6 +212,7 @@ struct BackupSection {
     std::optional<FullExportSummary> fullExport;
     std::optional<KseqSection> kseq;
     std::optional<MidiDecodeSummary> midiDecode;
+    std::optional<std::vector<RenamedCopy>> renamedCopies;  // a back-up's, when any
 };
 
 struct DiskReport {
@@ -241,6 +249,7 @@ struct FileSummary {
     bool canSaveRescuePackage = false;
     std::vector<std::string> availableNow;
     std::vector<std::string> future;
+    std::int64_t damagedFiles = 0;  // files that hold only part of what their source declared
 };
 
 struct ManifestSummary {
@@ -249,6 +258,7 @@ struct ManifestSummary {
     std::int64_t midiFiles = 0;
     std::int64_t sysexFiles = 0;
     std::int64_t rawFiles = 0;
+    std::int64_t damagedFiles = 0;  // copied with only the bytes that could be read
 };
 
 struct ManifestFileEntry {
@@ -258,6 +268,25 @@ struct ManifestFileEntry {
     std::string type;  // the detection label
     std::optional<std::string> sha256;
     std::string status;
+    // Where the file's bytes are in the package (package-relative), when they are.
+    std::optional<std::string> packagePath;
+    // The exact bytes of a path that is not valid UTF-8, as lower-case hex: a
+    // JSON text replaces such bytes, so two names could otherwise read alike.
+    std::optional<std::string> pathBytes;
+    std::optional<std::string> packagePathBytes;
+    // A damaged or missing file: the size its source declared, the bytes read
+    // (what the copy holds), and why.
+    std::optional<std::int64_t> declaredSize;
+    std::optional<std::int64_t> bytesRead;
+    std::optional<std::string> reason;
+};
+
+// One file the package holds, as written: what `verify` checks it against.
+struct ManifestContentEntry {
+    std::string path;
+    std::int64_t size = 0;
+    std::string sha256;
+    std::optional<std::string> pathBytes;
 };
 
 struct PackageManifest {
@@ -267,6 +296,10 @@ struct PackageManifest {
     std::vector<std::string> packageLayout;
     ManifestSummary summary;
     std::vector<ManifestFileEntry> files;
+    // "complete", "completed with damage" or "incomplete".
+    std::string status = "complete";
+    // Every file of the package but manifest.json itself, by path.
+    std::vector<ManifestContentEntry> contents;
 };
 
 Json toJson(const SysexFileEntry& value);
@@ -292,6 +325,7 @@ Json toJson(const VoiceSoundCandidate& value);
 Json toJson(const FileSummary& value);
 Json toJson(const ManifestSummary& value);
 Json toJson(const ManifestFileEntry& value);
+Json toJson(const ManifestContentEntry& value);
 Json toJson(const PackageManifest& value);
 
 }  // namespace halvorn

@@ -9,6 +9,7 @@
 #include "core/package/report_model.h"
 #include "host/export_package.h"
 #include "host/file_services.h"
+#include "host/package_folders.h"
 #include "host/reveal.h"
 #include "ui/main_window/activity_tracker.h"
 #include "ui/main_window/browser_state.h"
@@ -94,10 +95,18 @@ void PackageActions::startPackageAction(const std::string& action, const std::st
             args->containingImage = source.containingImage();
             args->imageFile = source.containingImage();
         }
+        // The files the load could not read are missing from the package,
+        // and it says so, as the command line's back-up does.
+        args->unreadableFiles = source.unreadable();
     } else {
         args->mode = kModeFile;
     }
     args->sessionLog = parts_.log->lines();
+    stop_ = std::make_shared<std::atomic<bool>>(false);
+    args->stopRequested = [stop = stop_]() -> std::optional<std::string> {
+        if (!stop->load()) return std::nullopt;
+        return std::string("Stopped because the window was closed.");
+    };
     if (pacer_) pacer_->finish();
     auto pacer = std::make_shared<ProgressPacer>(*this, *parts_.services->scheduler, *parts_.services->clock,
                                                  std::move(onProgress));
@@ -113,6 +122,19 @@ void PackageActions::startPackageAction(const std::string& action, const std::st
         [this, args, entries = source.sharedEntries(), report = std::move(report), onDone, pacer] {
             auto result = std::make_shared<ExportResult>();
             std::string error;
+            std::vector<host::IncompletePackage> left;
+            try {
+                // Packages earlier runs left unfinished in this folder are named once, before a new one is made.
+                left = host::sweepIncompletePackages(args->parentDestination, std::chrono::system_clock::now());
+            } catch (const std::exception&) {
+                // Only a report; the export goes on.
+            }
+            if (!left.empty()) {
+                std::string names;
+                for (const auto& package : left) names += (names.empty() ? "" : ", ") + package.name;
+                post([this, line = std::to_string(left.size()) + " incomplete package(s) from runs that did not finish in " +
+                                   args->parentDestination.string() + ": " + names] { parts_.log->append(line); });
+            }
             try {
                 args->sourceFiles = *entries;
                 DiskReport diskReport = report();
@@ -127,6 +149,10 @@ void PackageActions::startPackageAction(const std::string& action, const std::st
                 onDone(result, error);
             });
         });
+}
+
+void PackageActions::stopRunningAction() {
+    stop_->store(true);
 }
 
 // --- back-up ------------------------------------------------------------------------
@@ -176,10 +202,13 @@ void PackageActions::backUp() {
             }
             const std::string location = result->packageInfo ? result->packageInfo->package_path : std::string();
             applyPackageResult(*result, location);
-            if (result->failedFiles > 0) {
+            if (result->verdict == PackageVerdict::Incomplete) {
                 // The package exists but lacks files: it must not read as created.
                 parts_.activity->failActivity(token, "Backup incomplete: " + std::to_string(result->failedFiles) +
                                                          " file(s) missing from the package.");
+            } else if (result->verdict == PackageVerdict::CompletedWithDamage) {
+                parts_.activity->completeActivity(token, "packageDamaged",
+                                                  {.current = result->copiedFiles, .total = n});
             } else {
                 parts_.activity->completeActivity(token, "packageCreated",
                                                   {.current = result->copiedFiles, .total = n});
@@ -204,14 +233,22 @@ void PackageActions::applyPackageResult(const ExportResult& r, const std::string
     emit sessionIndexChanged();
 
     SessionLog& log = *parts_.log;
-    parts_.display->setLcdStatus(r.failedFiles > 0 ? "unsupportedFormat" : "diskPackageCreated");
+    parts_.display->setLcdStatus(r.verdict == PackageVerdict::Incomplete            ? "unsupportedFormat"
+                                 : r.verdict == PackageVerdict::CompletedWithDamage ? "packageDamaged"
+                                                                                    : "diskPackageCreated");
     const auto total = static_cast<std::int64_t>(parts_.source->entries().size());
-    if (r.failedFiles > 0) {
+    if (r.verdict == PackageVerdict::Incomplete) {
         // Which files are missing follows in the action's own messages ("Could not copy …").
         const std::string missing = std::to_string(r.failedFiles) + " file(s) missing from the package";
         parts_.display->setPanelProgress(
             {"failed", r.copiedFiles, total, "Backup incomplete: " + r.backupFolderName + " (" + missing + ")"});
         log.append("Backup incomplete: " + location + ": " + missing + ".");
+    } else if (r.verdict == PackageVerdict::CompletedWithDamage) {
+        const std::string damaged =
+            std::to_string(r.damagedFiles) + " damaged file(s) hold only the bytes that could be read";
+        parts_.display->setPanelProgress(
+            {"complete", r.copiedFiles, total, "Completed with damage: " + r.backupFolderName + " (" + damaged + ")"});
+        log.append("Package completed with damage: " + location + ": " + damaged + ".");
     } else {
         parts_.display->setPanelProgress({"complete", r.copiedFiles, total, "Backup complete: " + r.backupFolderName});
         log.append("Backup complete: " + location + ".");
