@@ -4,9 +4,9 @@
 // portable loop pick the same pairs, and no marker occurrence, found here by a
 // plain search, falls outside them.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <algorithm>
 #include <cstring>
 #include <string_view>
 #include <vector>
@@ -17,10 +17,10 @@ namespace {
 
 // The markers the analysis looks for (the F0 43 SysEx start among them).
 constexpr std::string_view kMarkers[] = {
-    "MThd",     "MTrk",     "SY80 ALL", "SY80_SEQALL", "SY1 SEQALL", "SY1_SEQALL", "SY1_SEQ", "COM-KSEQ", "LM__KSEQ",
-    "LM__NSEQ", "LM__SS",   "LM 8101",  "KSEQ",        "NSEQ",       "ESEQ",       "SONG",    "SEQ",      "TMP",
-    "TEMPO",    "VOICE",    "VCED",     "VMEM",        "ACED",       "MULTI",      "PERFORM", "PCED",     "PMEM",
-    "SYSTEM",   "SETUP",    "DRUM",     "PATTERN",     "\xF0\x43"};
+    "MThd",     "MTrk",     "SY80 ALL", "SY80_SEQALL", "SY1 SEQALL", "SY1_SEQALL", "SY1_SEQ", "COM-KSEQ",
+    "LM__KSEQ", "LM__NSEQ", "LM__SS",   "LM 8101",     "KSEQ",       "NSEQ",       "ESEQ",    "SONG",
+    "SEQ",      "TMP",      "TEMPO",    "VOICE",       "VCED",       "VMEM",       "ACED",    "MULTI",
+    "PERFORM",  "PCED",     "PMEM",     "SYSTEM",      "SETUP",      "DRUM",       "PATTERN", "\xF0\x43"};
 
 void checkPairFilter(const std::uint8_t* data, std::size_t size) {
     const halvorn::ByteView bytes(data, size);

@@ -33,7 +33,7 @@ using halvorn::Bytes;
 constexpr std::string_view kSeparator = "\xFF\xFEsrc";
 constexpr std::size_t kMaxFiles = 4;
 
-const char* const kNames[] = {"SONG.K01", "SONG.K02", "ONE.M01",  "ALL.T01", "TUNE.MID",
+const char* const kNames[] = {"SONG.K01", "SONG.K02",   "ONE.M01",  "ALL.T01", "TUNE.MID",
                               "SEQ.X01",  "B/SONG.K01", "BANK.J01", "ODD.S01"};
 
 std::vector<halvorn::SourceEntry> sourceFiles(std::string_view input) {
@@ -47,8 +47,8 @@ std::vector<halvorn::SourceEntry> sourceFiles(std::string_view input) {
             const std::string fileName = name.substr(name.find('/') + 1);
             const Bytes content(piece.begin() + 1, piece.end());
             halvorn::SourceEntry entry;
-            entry.scanned = halvorn::scanFileContent(
-                {fileName, path, static_cast<std::int64_t>(content.size()), 0}, content);
+            entry.scanned =
+                halvorn::scanFileContent({fileName, path, static_cast<std::int64_t>(content.size()), 0}, content);
             entry.bytes = content;
             entries.push_back(std::move(entry));
         }
@@ -128,8 +128,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const auto exported =
                 std::find_if(result.midiDecode.exportedFiles.begin(), result.midiDecode.exportedFiles.end(),
                              [&](const auto& file) { return file.source == path; });
-            if ((decoded.status == "success") != (exported != result.midiDecode.exportedFiles.end()))
-                __builtin_trap();
+            if ((decoded.status == "success") != (exported != result.midiDecode.exportedFiles.end())) __builtin_trap();
             if (decoded.midiBytes && writer.files.at(exported->midi) != *decoded.midiBytes) __builtin_trap();
         }
         std::size_t songs = 0;
