@@ -301,7 +301,10 @@ private:
                         longName.assign(ordinal * 13, 0xFFFF);
                         longChecksum = entry[13];
                         expectedPart = ordinal;
-                    } else if (!longValid || ordinal != expectedPart || entry[13] != longChecksum) {
+                    } else if (!longValid || expectedPart == 0 || ordinal != expectedPart ||
+                               entry[13] != longChecksum) {
+                        // A part out of order, or one after the first part (ordinal 1) was read:
+                        // an ordinal of 0 would otherwise match and be written before the name.
                         longValid = false;
                     }
                     if (longValid && ordinal == expectedPart) {

@@ -299,5 +299,27 @@ TEST(FatVolume, LongNamesSurviveOnlyWithTheirShortEntry) {
     EXPECT_EQ(sha256Hex(contentOf(changed.volume->files[0], image)), sha256Hex(content));
 }
 
+TEST(FatVolume, AStrayLongNamePartAfterTheLastIsNoPartOfTheName) {
+    TempFolder temp;
+    const Bytes content = patternBytes(100, 3);
+    Bytes image = slurpBytes(buildImage(temp, "L.IMG", "1440", "LONG", {{"Ünïcode song name.mid", content}}));
+    const std::size_t root = readFatVolume(image).volume->geometry.rootOffset;
+    // The volume label, then the name's two parts (0x42, 0x01) before its short entry.
+    std::size_t at = root;
+    while (image[at + 11] != 0x0F) at += 32;
+    ASSERT_EQ(image[at], 0x42);
+    ASSERT_EQ(image[at + 32], 0x01);
+    // A one-part name, then a part numbered 0 with the same checksum: once the
+    // last part is read, no part is pending, and this one must not be written
+    // before the start of the name.
+    image[at] = 0x41;
+    image[at + 32] = 0x20;
+    const FatReadResult read = readFatVolume(image);
+    ASSERT_TRUE(read.volume);
+    ASSERT_EQ(read.volume->files.size(), 1u);
+    EXPECT_EQ(read.volume->files[0].name, read.volume->files[0].shortName);
+    EXPECT_EQ(sha256Hex(contentOf(read.volume->files[0], image)), sha256Hex(content));
+}
+
 }  // namespace
 }  // namespace halvorn
