@@ -60,6 +60,7 @@ struct TreeCopy {
     fs::path packageRoot;
     fs::path targetRoot;
     CopySummary summary;
+    UnsyncedWrites unsynced{};
 
     void recordFailure(const fs::path& relative, const std::string& reason) {
         summary.errors.push_back(pathToString(relative) + ": " + reason);
@@ -105,7 +106,10 @@ struct TreeCopy {
                 recordFailure(relative, failure.what());
                 return;
             }
-            if (!existed) ++summary.folders_created;
+            if (!existed) {
+                ++summary.folders_created;
+                unsynced.addFolder(target.parent_path().native());
+            }
             copyFolder(source, target, relative);
             return;
         }
@@ -117,6 +121,8 @@ struct TreeCopy {
             // A tree is made durable once, after its last file (see copyDirectoryToOriginalFiles).
             summary.bytes_copied += copyFileToPackage(source, target, Durability::SyncLater);
             ++summary.files_copied;
+            unsynced.addFile(target.native());
+            unsynced.addFolder(target.parent_path().native());
         } catch (const std::exception& failure) {
             recordFailure(relative, failure.what());
         }
@@ -187,10 +193,11 @@ CopySummary copyDirectoryToOriginalFiles(const fs::path& sourcePath, const fs::p
     const fs::path target = packagePath / "original_files";
     createFolder(target);
     TreeCopy copy{packagePath, target, {}};
+    copy.unsynced.addFolder(packagePath.native());
     copy.copyFolder(sourcePath, target, fs::path());
-    // One sync for the whole tree instead of one per file; a write-back
-    // failure of any of it fails the copy.
-    syncFileSystem(target);
+    // The files and folders copied are synced together after the last one,
+    // several at a time; a write-back failure of any of them fails the copy.
+    copy.unsynced.syncAll();
     return copy.summary;
 }
 
