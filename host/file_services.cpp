@@ -191,21 +191,6 @@ void TemporaryFile::finishWriting(Durability durability) {
     if (const int closeError = file.close(); closeError != 0) throwErrno(closeError);
 }
 
-bool TemporaryFile::finishSyncingInBackground(UnsyncedWrites& syncer) {
-#if defined(__linux__)
-    // Its disk write starts at once; the background sync may come later.
-    if (size_ > startedWriteBack_)
-        ::sync_file_range(fd_, static_cast<off_t>(startedWriteBack_), 0, SYNC_FILE_RANGE_WRITE);
-    startedWriteBack_ = size_;
-#endif
-    if (!syncer.syncInBackground(fd_, path_)) {
-        finishWriting(Durability::SyncLater);
-        return false;
-    }
-    fd_ = -1;
-    return true;
-}
-
 void TemporaryFile::moveTo(const fs::path& target) {
     if (::rename(path_.c_str(), target.c_str()) != 0) throwErrno(errno);
     path_ = target.native();
@@ -282,48 +267,6 @@ std::vector<std::pair<std::string, int>> syncEach(const std::vector<std::string>
 
 UnsyncedWrites::UnsyncedWrites(SyncFunction sync) : sync_(std::move(sync)) {}
 
-UnsyncedWrites::~UnsyncedWrites() {
-    {
-        const std::lock_guard lock(mutex_);
-        stopping_ = true;
-    }
-    wake_.notify_all();
-    for (auto& thread : threads_) thread.join();
-}
-
-bool UnsyncedWrites::syncInBackground(int fd, const std::string& path) {
-    {
-        const std::lock_guard lock(mutex_);
-        if (stopping_ || waiting_.size() >= kMostWaiting) return false;
-        waiting_.emplace_back(fd, path);
-        if (threads_.size() < kBackgroundThreads && threads_.size() < waiting_.size() + syncing_) {
-            threads_.emplace_back([this] { syncWaiting(); });
-        }
-    }
-    wake_.notify_one();
-    return true;
-}
-
-void UnsyncedWrites::syncWaiting() {
-    std::unique_lock lock(mutex_);
-    for (;;) {
-        // Stopping only once nothing waits: every handle taken is synced and closed.
-        wake_.wait(lock, [this] { return stopping_ || !waiting_.empty(); });
-        if (waiting_.empty()) return;
-        auto [fd, path] = std::move(waiting_.front());
-        waiting_.pop_front();
-        ++syncing_;
-        lock.unlock();
-        FileDescriptor file(fd);
-        int error = sync_(fd, SyncKind::FileData, path);
-        if (const int closeError = file.close(); error == 0) error = closeError;
-        lock.lock();
-        --syncing_;
-        if (error != 0 && backgroundError_ == 0) backgroundError_ = error;
-        if (waiting_.empty() && syncing_ == 0) drained_.notify_all();
-    }
-}
-
 void UnsyncedWrites::addFile(const std::string& path) {
     const std::lock_guard lock(mutex_);
     files_.insert(path);
@@ -342,11 +285,8 @@ void UnsyncedWrites::addFolder(const std::string& path) {
 void UnsyncedWrites::syncAll(unsigned workers) {
     std::vector<std::string> files;
     std::vector<std::string> folders;
-    int backgroundError = 0;
     {
-        std::unique_lock lock(mutex_);
-        drained_.wait(lock, [this] { return waiting_.empty() && syncing_ == 0; });
-        backgroundError = std::exchange(backgroundError_, 0);
+        const std::lock_guard lock(mutex_);
         files.assign(files_.begin(), files_.end());
         folders.assign(folders_.begin(), folders_.end());
         files_.clear();
@@ -355,14 +295,13 @@ void UnsyncedWrites::syncAll(unsigned workers) {
     // Data first: a name made durable before its content could show an empty file.
     auto failed = syncEach(files, SyncKind::FileData, sync_, workers);
     auto failedFolders = syncEach(folders, SyncKind::Folder, sync_, workers);
-    if (backgroundError == 0 && failed.empty() && failedFolders.empty()) return;
+    if (failed.empty() && failedFolders.empty()) return;
     {
         // Kept for a later call, which tries them again.
         const std::lock_guard lock(mutex_);
         for (const auto& entry : failed) files_.insert(entry.first);
         for (const auto& entry : failedFolders) folders_.insert(entry.first);
     }
-    if (backgroundError != 0) throwErrno(backgroundError);
     throwErrno(!failed.empty() ? failed.front().second : failedFolders.front().second);
 }
 

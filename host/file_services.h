@@ -5,18 +5,13 @@
 // half-written file under that name. Failures throw FileSystemError carrying the
 // system's text.
 
-#include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <filesystem>
 #include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <unordered_set>
-#include <utility>
-#include <vector>
 
 #include "core/common/bytes.h"
 
@@ -66,17 +61,6 @@ int systemSync(int fd, SyncKind kind, const std::string& path);
 class UnsyncedWrites {
 public:
     explicit UnsyncedWrites(SyncFunction sync = systemSync);
-    ~UnsyncedWrites();
-    UnsyncedWrites(const UnsyncedWrites&) = delete;
-    UnsyncedWrites& operator=(const UnsyncedWrites&) = delete;
-
-    // Takes over the open handle of a finished file (at `path`): a few
-    // threads of this set's own sync its data and close it while the caller
-    // goes on, so a back-up's copies are on the disk soon after they are
-    // made and the final sync has little left. False, and the handle stays
-    // the caller's, when too many wait already. A failed sync or close is
-    // reported by the next syncAll.
-    bool syncInBackground(int fd, const std::string& path);
 
     // A file whose data was written (by its final name).
     void addFile(const std::string& path);
@@ -86,34 +70,21 @@ public:
     // folder made in it.
     void addFolder(const std::string& path);
 
-    // Waits for the syncs begun in the background, then syncs the data of
-    // every recorded file, `workers` at a time, then every recorded folder
-    // (the files' names are entries of their folders); throws FileSystemError
-    // with the system's text when any sync, or an open or close around it,
-    // failed. What was synced is forgotten, what failed by name stays recorded.
+    // Syncs the data of every recorded file, `workers` at a time, then every
+    // recorded folder (the files' names are entries of their folders); throws
+    // FileSystemError with the system's text when any sync, or an open before
+    // it, failed. What was synced is forgotten, what failed stays recorded.
     void syncAll(unsigned workers = kDefaultWorkers);
 
-    // Syncs mostly wait: more of them at once than there are processors, so
-    // the disk and the journal take them in batches.
-    static constexpr unsigned kDefaultWorkers = 16;
+    // Syncs mostly wait: many at once let the disk and the journal take them
+    // in batches (on this kind of machine 64 took half the time 8 did).
+    static constexpr unsigned kDefaultWorkers = 64;
 
 private:
-    void syncWaiting();
-
-    static constexpr std::size_t kMostWaiting = 256;  // open handles, far below the process's limit
-    static constexpr unsigned kBackgroundThreads = 4;
-
     SyncFunction sync_;
     std::mutex mutex_;
     std::unordered_set<std::string> files_;
     std::unordered_set<std::string> folders_;
-    std::condition_variable wake_;
-    std::condition_variable drained_;
-    std::deque<std::pair<int, std::string>> waiting_;
-    std::size_t syncing_ = 0;
-    int backgroundError_ = 0;
-    bool stopping_ = false;
-    std::vector<std::thread> threads_;
 };
 
 // A file written under a short temporary name in `folder`, taking its final
@@ -135,9 +106,6 @@ public:
     // Closes the file after its last byte (fsync first for SyncEachFile,
     // its disk write started for SyncLater) and reports the close's own failure.
     void finishWriting(Durability durability);
-    // Finishes as SyncLater does, then hands the file's handle to `syncer`
-    // to be synced in the background when it takes it; true when it did.
-    bool finishSyncingInBackground(UnsyncedWrites& syncer);
     // Renames it to `target` ahead of its commit: it is still removed when
     // dropped, now under that name.
     void moveTo(const std::filesystem::path& target);

@@ -255,11 +255,7 @@ std::string HostPackageWriter::writeRelative(const std::string& relativePath, co
     if (entry.file && !entry.extents && entry.scanned.sha256) {
         if (auto staged = takeStaged(*entry.file, target, *entry.scanned.sha256)) {
             staged->file.commit(target);  // a copy named early is there already
-            if (staged->dataSynced) {
-                unsynced_.addFolder(target.parent_path().native());
-            } else {
-                recordWritten(target);
-            }
+            recordWritten(target);
             return staged->sha256;
         }
     }
@@ -352,8 +348,8 @@ public:
         if (failed_ || !scanned.sha256) return;
         try {
             open();
-            const bool synced = file_->finishSyncingInBackground(writer_.unsynced_);
-            StagedCopy copy{std::move(*file_), *scanned.sha256, relativePath_, synced};
+            file_->finishWriting(Durability::SyncLater);
+            StagedCopy copy{std::move(*file_), *scanned.sha256, relativePath_};
             if (writer_.nameEarly_) writer_.giveName(copy);
             const std::lock_guard lock(writer_.stagedMutex_);
             writer_.keepStaged(source_.native(), std::move(copy));

@@ -46,8 +46,8 @@ public:
     // gives the staged copy its name when the entry's hash is the scan's,
     // instead of reading the source again. Anything else (a failed write, a
     // different hash) drops the staged copy, and the copy is made the usual
-    // way; copies never taken are removed with the writer. Each copy is synced
-    // in the background as soon as it is complete.
+    // way; copies never taken are removed with the writer. Each copy's disk
+    // write starts as it is complete.
     std::unique_ptr<ContentTap> stageCopy(const std::string& relativePath, const std::filesystem::path& source);
     // Whether any staged copy waits to be taken.
     [[nodiscard]] bool hasStagedCopies();
@@ -65,7 +65,6 @@ private:
         TemporaryFile file;
         std::string sha256;  // the scan's: the copy was read back and matched its bytes
         std::string relativePath;
-        bool dataSynced = false;  // its data's sync was begun in the background when it was complete
     };
     class StagingTap;
 
