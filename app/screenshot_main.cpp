@@ -71,6 +71,9 @@ struct Shot {
     bool outputFolder = true;   // a default output folder exists (else BACKUP DISK opens the prompt)
     bool busy = false;          // an export is left running
     bool selectFolder = false;  // a container expanded and one of its folders selected
+    bool voiceDumps = false;    // a folder of voice dumps instead of the mock disk, the first dump selected
+    bool exportSysex = false;   // the voice SysEx export run to its end
+    bool songDisk = false;      // the folder of songs instead of the mock disk, its one-song file selected
     QString scale = QStringLiteral("fit");
     QSize window{1600 + 64, 900 + 64};
 };
@@ -98,10 +101,31 @@ std::map<QString, Shot> knownShots() {
     selected.page = QStringLiteral("data");
     selected.selectFolder = true;
     shots[QStringLiteral("main-data-selected-en")] = selected;
+    Shot voices;
+    voices.page = QStringLiteral("data");
+    voices.mock = false;
+    voices.voiceDumps = true;
+    shots[QStringLiteral("main-data-voices-en")] = voices;
+    for (const char* language : {"en", "ru"}) {
+        Shot exported;
+        exported.language = QString::fromLatin1(language);
+        exported.mock = false;
+        exported.voiceDumps = true;
+        exported.exportSysex = true;
+        shots[QStringLiteral("main-sysex-exported-%1").arg(exported.language)] = exported;
+    }
     Shot scaled;
     scaled.scale = QStringLiteral("1.5");
     scaled.window = QSize(1280, 800);
     shots[QStringLiteral("main-scale150-en")] = scaled;
+    for (const char* language : {"en", "ru"}) {
+        Shot song;
+        song.page = QStringLiteral("data");
+        song.mock = false;
+        song.songDisk = true;
+        song.language = QString::fromLatin1(language);
+        shots[QStringLiteral("main-data-song-%1").arg(song.language)] = song;
+    }
     return shots;
 }
 
@@ -161,7 +185,24 @@ bool take(const QString& name, const Shot& shot, const QString& outDir) {
     scheduler.advance(std::chrono::seconds(16));
     controller->setLanguage(shot.language);
     if (shot.mock) controller->loadMockDisk();
+    QTemporaryDir dumps;
+    if (shot.voiceDumps) controller->loadFolder(writeVoiceDumpFolder(dumps.path()));
+    if (shot.songDisk) controller->loadFolder(QStringLiteral(HALVORN_SCREENSHOT_DISK));
     settle();
+    if (shot.voiceDumps) {
+        for (const BrowserNode& node : controller->itemTree()) {
+            if (node.name != "LEADS.SYX") continue;
+            controller->selectNode(QString::fromStdString(node.id));
+            break;
+        }
+    }
+    if (shot.songDisk) {
+        for (const BrowserNode& node : controller->itemTree()) {
+            if (node.file && node.file->detection.type == "kseq-candidate") {
+                controller->selectNode(QString::fromStdString(node.id));
+            }
+        }
+    }
     if (shot.selectFolder) {
         // The first container in the item tree, expanded, and its first folder selected.
         for (const BrowserNode& node : controller->itemTree()) {
@@ -172,6 +213,7 @@ bool take(const QString& name, const Shot& shot, const QString& outDir) {
         }
     }
     controller->showPage(shot.page);
+    if (shot.exportSysex) controller->runAction(QStringLiteral("exportSysex"));
     if (shot.busy) {
         runner.holding = true;
         controller->runAction(QStringLiteral("backupDisk"));

@@ -11,6 +11,7 @@
 
 #include "cli/package_command.h"
 #include "cli/registry.h"
+#include "cli/stop_signals.h"
 #include "cli/source_loading.h"
 #include "core/package/backup_action.h"
 #include "host/package_folders.h"
@@ -26,22 +27,22 @@ int fail(const std::string& message) {
     return kExitFailed;
 }
 
-int runBackup(const std::vector<std::string>& args) {
-    const auto line = parseCommandLine("backup", kUsage, args, {kInsideFlag}, {"--out", "--mode"});
-    if (!line) return kExitUsage;
-    const auto out = line->option("--out");
-    const std::string mode = line->option("--mode").value_or("file");
+int runBackup(const CommandLine& line) {
+    const auto out = line.option("--out");
+    const std::string mode = line.option("--mode").value_or("file");
     if (!out || out->empty() || (mode != kModeFile && mode != kModeFilePlusRaw)) {
         std::cerr << "halvorn-cli: backup: "
                   << (!out || out->empty() ? "--out DIR is required" : "unknown mode '" + mode + "'")
                   << "\nUsage: halvorn-cli " << kUsage << "\n";
         return kExitUsage;
     }
-    const auto source = sourceArgument("backup", kUsage, *line);
+    const auto source = sourceArgument("backup", kUsage, line);
     if (!source) return kExitUsage;
 
     // The package is made first, so each file is copied into it in the same
     // read that scans it: one read of the source, and the disk busy from the start.
+    const StopOnSignals stopOnSignals;
+    reportIncompletePackages("backup", *out);
     std::optional<host::OpenedPackage> package;
     std::error_code ignored;
     const std::filesystem::path backupsRoot = std::filesystem::absolute(*out, ignored) / host::kBackupsFolderName;
@@ -55,7 +56,7 @@ int runBackup(const std::vector<std::string>& args) {
     // same package name, each copy takes its name as soon as it is made: the
     // back-up's end then has no renames left to wait for.
     auto loaded = loadSource(
-        *source, true, line->has(kInsideFlag),
+        *source, true, line.has(kInsideFlag),
         [&](const std::filesystem::path& file, const std::string& path) {
             return package->writer.stageCopy(backupTarget(path), file);
         },
@@ -83,7 +84,26 @@ int runBackup(const std::vector<std::string>& args) {
     return runPackageExport("backup", *loaded, std::move(exportArgs), result, &*package);
 }
 
-const CommandRegistrar registrar(Command{"backup", kUsage, runBackup});
+const CommandRegistrar registrar(Command{
+    .name = "backup",
+    .usage = kUsage,
+    .help = {.summary = "Writes one back-up package below DIR and prints its path. It holds the untouched original "
+                        "files, the reports, the session log and the manifest; with --inside also the disk image "
+                        "itself, byte for byte. A package that lacks a file says so: the missing files are named on "
+                        "stderr and the command exits 1.",
+             .arguments = {sourceArgumentHelp()},
+             .options = {outOption(),
+                         {"--mode",
+                          "MODE",
+                          "file copies the source's files (the default); file-plus-raw also copies a disk image "
+                          "SOURCE whole as image/NAME",
+                          {kModeFile, kModeFilePlusRaw}},
+                         insideOption(),
+                         mockOption()},
+             .exitCodes = packageExitCodes(),
+             .examples = {"halvorn-cli backup /media/floppy --out ~/Rescue",
+                          "halvorn-cli backup DISK.IMG --inside --out ~/Rescue"}},
+    .parsed = runBackup});
 
 }  // namespace
 

@@ -21,6 +21,7 @@ struct ExportPackageArgs {
     std::optional<SourceEntry> imageFile;        // back-up of a disk image only
     std::optional<SourceEntry> containingImage;  // files read from inside a disk image only
     std::vector<UnreadableFile> unreadableFiles;  // source files that could not be read at all
+    StopRequest stopRequested;                    // a stop asked for while the action runs
     std::optional<std::string> mode;             // back-up mode; the exports pass "file"
     std::vector<std::string> sessionLog;
     std::function<void(const ProgressEvent&)> onProgress;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <charconv>
 #include <cstdio>
 #include <optional>
@@ -13,6 +14,11 @@ namespace {
 constexpr std::string_view kVoiceRouteStatus = "Voice SysEx ready - SY2TG77-safe voice bank";
 constexpr std::string_view kSequenceStatus = "Native Yamaha sequence found - MIDI conversion pending";
 constexpr std::string_view kSoundStatus = "Sound/system data candidate";
+// What EXPORT MIDI does with the instruments' song files; their detection marks
+// them unsupported only because they are no Standard MIDI Files.
+constexpr std::string_view kSongFileStatus = "KSEQ song - EXPORT MIDI converts it with the song decoder";
+constexpr std::string_view kKxxFileStatus =
+    "Kxx sequence - EXPORT MIDI runs the experimental decoder and the song decoder";
 
 struct MarkerItemRule {
     std::string_view marker;
@@ -282,6 +288,17 @@ std::vector<BrowserNode> containerFolders(const ScannedFile& file, const std::sh
     return folders;
 }
 
+// "K01", "k42" as the extension, or a name ending in a point, K and two digits.
+bool isKxxFileName(const ScannedFile& file) {
+    auto kxx = [](std::string_view text) {
+        return text.size() >= 3 && (text[text.size() - 3] == 'K' || text[text.size() - 3] == 'k') &&
+               std::isdigit(static_cast<unsigned char>(text[text.size() - 2])) &&
+               std::isdigit(static_cast<unsigned char>(text[text.size() - 1]));
+    };
+    if (file.extension.size() == 3 && kxx(file.extension)) return true;
+    return file.name.size() >= 4 && file.name[file.name.size() - 4] == '.' && kxx(file.name);
+}
+
 BrowserNode topLevelNode(const std::shared_ptr<const ScannedFile>& shared, const std::string& key) {
     const ScannedFile& file = *shared;
     const bool routeFile = isVoiceBankRouteFile(file);
@@ -299,6 +316,10 @@ BrowserNode topLevelNode(const std::shared_ptr<const ScannedFile>& shared, const
         node.typeLabel = file.detection.label;
         if (routeFile) {
             node.status = kVoiceRouteStatus;
+        } else if (file.detection.type == "kseq-candidate") {
+            node.status = kSongFileStatus;
+        } else if (file.detection.type == "sequence" && isKxxFileName(file)) {
+            node.status = kKxxFileStatus;
         } else if (file.detection.unsupported) {
             node.status = "Not convertible yet";
         } else {
@@ -308,7 +329,8 @@ BrowserNode topLevelNode(const std::shared_ptr<const ScannedFile>& shared, const
             node.exportState = "sysex-ready";
         } else if (file.detection.type == "midi") {
             node.exportState = "midi-ready";
-        } else if (file.detection.type == "sysex") {
+        } else if (file.detection.type == "sysex" && !file.detection.unsupported) {
+            // Only a SysEx file the voice export writes is ready; others stay raw.
             node.exportState = "sysex-ready";
         } else if (file.detection.supportedExport == "raw-preservation") {
             node.exportState = "raw-ready";
@@ -346,9 +368,15 @@ void collectLeaves(const BrowserNode& node, std::vector<const BrowserNode*>& out
     for (const BrowserNode& child : node.children) collectLeaves(child, out);
 }
 
+// A SysEx block inside a container, or a whole file the voice SysEx export
+// writes (a ready dump or an SY1 voice bank).
+bool isSysexItem(const BrowserNode& node) {
+    return node.kind == "sysex" || (node.kind == "file" && node.exportState == "sysex-ready");
+}
+
 bool matchesFilter(const BrowserNode& node, std::string_view key) {
     if (key == "sequences") return isFolderNamed(node, kSongsFolder.name) || isSequenceItem(node);
-    if (key == "sysex") return isFolderNamed(node, kSysexFolder.name) || node.kind == "sysex";
+    if (key == "sysex") return isFolderNamed(node, kSysexFolder.name) || isSysexItem(node);
     if (key == "sounds") {
         return isFolderNamed(node, kSoundsFolder.name) || isKind(node, {"voice-data", "multi-data"});
     }
@@ -472,7 +500,7 @@ std::vector<CategoryCounter> categoryCounters(const std::vector<BrowserNode>& tr
         {"all", "All Items", std::to_string(containers) + " containers / " + std::to_string(items.size()) + " items"},
         {"containers", "Containers", std::to_string(containers)},
         {"sequences", "Songs / Sequences", countWhere([](const BrowserNode& n) { return isSequenceItem(n); })},
-        {"sysex", "SysEx", countWhere([](const BrowserNode& n) { return n.kind == "sysex"; })},
+        {"sysex", "SysEx", countWhere([](const BrowserNode& n) { return isSysexItem(n); })},
         {"sounds", "Voices / Sounds", countWhere([](const BrowserNode& n) {
              return isKind(n, {"voice-data", "multi-data"});
          })},

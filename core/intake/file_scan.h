@@ -11,6 +11,7 @@
 #include "core/common/bytes.h"
 #include "core/common/sha256.h"
 #include "core/intake/records.h"
+#include "core/voice/voice_dump.h"
 
 namespace halvorn {
 
@@ -47,6 +48,9 @@ private:
     bool hasF7_ = false;
     std::uint8_t lastByte_ = 0;
     std::unique_ptr<Sha256> hash_;
+    // Frames of a file that may be a SysEx dump, judged as the bytes pass.
+    bool sysexDecided_ = false;
+    std::unique_ptr<DumpFrameScanner> dumpFrames_;
 };
 
 // The record from a whole content already in memory.
@@ -64,9 +68,16 @@ public:
     virtual void finish(const ScannedFile& file) = 0;
 };
 
+// The damage text of a file that changed while it was read ("changed while
+// being read: grew past …"): it is copied as read, never called preserved.
+inline constexpr const char* kChangedWhileRead = "changed while being read";
+
 // Reads the file read-only in chunks and scans it, handing each chunk to `tap`
-// as well when there is one. Throws FileSystemError with the system's reason
-// when it cannot be opened or read.
+// as well when there is one; never more than facts.size bytes (a negative
+// size: to its end). A file that grew, shrank or was modified while it was
+// read is scanned as read, its `damage` says how it changed (kChangedWhileRead),
+// `declaredSize` is the listed size and `size` the bytes read. Throws
+// FileSystemError with the system's reason when it cannot be opened or read.
 ScannedFile scanFileOnDisk(const FileFacts& facts, const std::filesystem::path& file, ContentTap* tap = nullptr,
                            std::size_t chunkSize = 1 << 20);
 

@@ -1,5 +1,8 @@
 #include "core/package/backup_action.h"
 
+#include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
@@ -70,7 +73,12 @@ ExportResult backUpFiles(ExportRequest& request) {
     std::vector<std::optional<std::string>> failures(request.sourceFiles.size());
     std::mutex progressMutex;
     std::int64_t finished = 0;
+    std::atomic<bool> stopped{false};
     forEachInParallel(request.sourceFiles.size(), request.workers, [&](std::size_t i) {
+        if (stopped || (request.stopRequested && request.stopRequested())) {
+            stopped = true;
+            return;
+        }
         try {
             copyVerified(writer, targets[i], request.sourceFiles[i]);
         } catch (const std::exception& error) {
@@ -82,6 +90,22 @@ ExportResult backUpFiles(ExportRequest& request) {
             request.onProgress({"file-backup", finished, total, "Copied " + request.sourceFiles[i].scanned.path});
         }
     });
+    // Copies made side by side share the disk: one that ran out of room may
+    // have lost it to a larger copy that failed and was taken back. Each is
+    // tried once more, alone, so a nearly full disk still takes what fits.
+    for (std::size_t i = 0; i < request.sourceFiles.size() && !stopped; ++i) {
+        if (!failures[i] || failures[i]->find(std::strerror(ENOSPC)) == std::string::npos) continue;
+        try {
+            copyVerified(writer, targets[i], request.sourceFiles[i]);
+            failures[i].reset();
+        } catch (const std::exception& error) {
+            failures[i] = error.what();
+        }
+    }
+    if (stopped) {
+        // What was copied stays; the package is left incomplete and says why.
+        throw ActionStopped(request.stopRequested ? request.stopRequested().value_or("Stopped.") : "Stopped.");
+    }
     for (std::size_t i = 0; i < request.sourceFiles.size(); ++i) {
         const ScannedFile& file = request.sourceFiles[i].scanned;
         const std::string& path = file.path;

@@ -7,9 +7,7 @@
 
 #include <algorithm>
 
-#include "core/common/hex.h"
 #include "core/common/parallel.h"
-#include "core/common/utf8.h"
 #include "core/package/manifest.h"
 #include "core/package/report_format.h"
 #include "core/package/report_summary.h"
@@ -53,7 +51,7 @@ FullExportSummary fullExportOf(const ExportRequest& request, const ActionOutcome
     in.raw.failed = o.failedFiles;
 
     in.readySysExFiles = 0;
-    in.embeddedSysExExported = 0;
+    in.embeddedSysExExported = o.embeddedSysexExported;
     in.debugFilesWritten = o.debugFilesWritten.value_or(std::vector<std::string>{});
     in.warnings = {"Single-purpose " + request.action + " action; unrelated export families were not run."};
     return summarizeFullExport(in);
@@ -121,6 +119,10 @@ ExportResult closePackage(ExportRequest& request, const ActionOutcome& outcome) 
 ExportResult closePackage(ExportRequest& request, const ActionOutcome& outcome, JsonReportInAdvance* jsonReport) {
     if (request.writer == nullptr) throw std::invalid_argument("The export request has no package writer.");
     PackageWriter& writer = *request.writer;
+    // The last moment an action can stop: from here on the package closes.
+    if (request.stopRequested) {
+        if (auto reason = request.stopRequested()) throw ActionStopped(*reason);
+    }
 
     // What the action wrote is made durable before any file says it is there,
     // and the closing files themselves before a result reports completion. A
@@ -133,7 +135,7 @@ ExportResult closePackage(ExportRequest& request, const ActionOutcome& outcome, 
     if (request.workers > 1) copiesDurable = std::async(std::launch::async, [&] { writer.makeDurable(); }).share();
 
     SysexExportFigures figures;
-    figures.embeddedSysExExported = 0;
+    figures.embeddedSysExExported = outcome.embeddedSysexExported;
     figures.voiceSoundConverted = outcome.voiceSoundConverted;
     figures.unsupportedVoiceSound = outcome.unsupportedVoiceSound;
     figures.exported = outcome.sysexExported;
@@ -251,10 +253,7 @@ ExportResult closePackage(ExportRequest& request, const ActionOutcome& outcome, 
     if (manifestError) std::rethrow_exception(manifestError);
     writer.writeRelative("logs/session_log.txt", packageSessionLogText(request.sessionLog, outcome.messages));
     for (const WrittenFile& written : writer.writtenFiles()) {
-        if (written.path == "manifest.json") continue;
-        const auto& path = written.path;
-        manifestRecord.contents.push_back({path, static_cast<std::int64_t>(written.size), written.sha256,
-                                           isValidUtf8(path) ? std::nullopt : std::optional(lowerHex(path))});
+        if (written.path != "manifest.json") manifestRecord.contents.push_back(manifestContentOf(written));
     }
     writer.writeRelative("manifest.json", formatPackageManifest(manifestRecord));
     writer.makeDurable();
@@ -268,6 +267,8 @@ ExportResult closePackage(ExportRequest& request, const ActionOutcome& outcome, 
     result.rawImageFailureReason = outcome.rawImageFailureReason;
     result.midiExported = outcome.midiExported;
     result.sysexExported = outcome.sysexExported;
+    result.sysexVoicesWritten = outcome.sysexVoicesWritten;
+    result.sysexFramesRefused = outcome.sysexFramesRefused;
     result.sysexExport = sysex.report;
     result.fullExport = full;
     result.rawExported = outcome.rawExported;

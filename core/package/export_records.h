@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/common/errors.h"
 #include "core/common/json.h"
 #include "core/intake/records.h"
 #include "core/intake/source_intake.h"
@@ -55,6 +56,9 @@ struct ExportRequest {
     std::function<void(const ProgressEvent&)> onProgress;
     // The route's writeRelative; must outlive the action.
     PackageWriter* writer = nullptr;
+    // Asked between files and before the closing step: an answer stops the
+    // action (ActionStopped with that reason) and leaves the package incomplete.
+    StopRequest stopRequested;
     // How many threads the action may use: a back-up copies that many files
     // at once (progress then counts copies in the order they finish), and the
     // two reports are written side by side.
@@ -87,6 +91,11 @@ struct ActionOutcome {
     std::int64_t voiceSoundAttempted = 0;
     std::int64_t voiceSoundConverted = 0;
     std::int64_t unsupportedVoiceSound = 0;
+    // Voice SysEx export: banks that are the instruments' own dumps (of sysexExported),
+    // voice frames written into all banks, and dump frames refused.
+    std::int64_t embeddedSysexExported = 0;
+    std::int64_t sysexVoicesWritten = 0;
+    std::int64_t sysexFramesRefused = 0;
     std::vector<std::string> messages;
     std::optional<std::vector<std::string>> debugFilesWritten;
     // Where below original_files/ the back-up kept the containing disk image.
@@ -115,6 +124,8 @@ struct ExportResult {
     std::string rawImageFailureReason;
     std::int64_t midiExported = 0;
     std::int64_t sysexExported = 0;
+    std::int64_t sysexVoicesWritten = 0;
+    std::int64_t sysexFramesRefused = 0;
     SysexExportReport sysexExport;
     FullExportSummary fullExport;
     std::int64_t rawExported = 0;

@@ -6,6 +6,7 @@
 #include "core/common/utf8.h"
 #include "core/package/package_naming.h"
 #include "core/intake/detection.h"
+#include "core/intake/file_scan.h"
 #include "core/package/export_records.h"
 #include "core/package/report_model.h"
 #include "core/package/report_summary.h"
@@ -68,7 +69,9 @@ PackageManifest buildPackageManifest(const std::vector<SourceEntry>& entries, co
         entry.pathBytes = bytesOf(file.path);
         if (entry.packagePath) entry.packagePathBytes = bytesOf(*entry.packagePath);
         if (file.damage) {
-            if (copied && action == kActionBackup) entry.status = kOriginalDamaged;
+            if (copied && action == kActionBackup) {
+                entry.status = file.damage->rfind(kChangedWhileRead, 0) == 0 ? kOriginalChanged : kOriginalDamaged;
+            }
             entry.declaredSize = file.declaredSize;
             entry.bytesRead = file.size;
             entry.reason = *file.damage;
@@ -84,11 +87,13 @@ PackageManifest buildPackageManifest(const std::vector<SourceEntry>& entries, co
     }
     manifest.status = details.status;
     manifest.contents.reserve(details.contents.size());
-    for (const WrittenFile& written : details.contents) {
-        manifest.contents.push_back(
-            {written.path, static_cast<std::int64_t>(written.size), written.sha256, bytesOf(written.path)});
-    }
+    for (const WrittenFile& written : details.contents) manifest.contents.push_back(manifestContentOf(written));
     return manifest;
+}
+
+ManifestContentEntry manifestContentOf(const WrittenFile& written) {
+    return {written.path, static_cast<std::int64_t>(written.size), written.sha256,
+            isValidUtf8(written.path) ? std::nullopt : std::optional(lowerHex(written.path))};
 }
 
 std::string formatPackageManifest(const PackageManifest& manifest) {

@@ -22,6 +22,8 @@ std::string manifestFileStatus(const ScannedFile& file, const std::string& actio
 
 inline constexpr const char* kOriginalNotCopied = "Original file not copied; see the session log";
 inline constexpr const char* kOriginalDamaged = "Original file damaged; the copy holds only the bytes that could be read";
+inline constexpr const char* kOriginalChanged =
+    "Original file changed while being read; the copy holds the bytes as they were read";
 inline constexpr const char* kUnreadableType = "Unreadable file";
 
 // What a package run adds to the manifest beyond its source entries.
@@ -35,6 +37,9 @@ struct ManifestDetails {
     std::string status = "complete";
     std::vector<WrittenFile> contents;
 };
+
+// The manifest's record of one file a package run wrote.
+ManifestContentEntry manifestContentOf(const WrittenFile& written);
 
 // A back-up lists the files whose copy failed (by their scanned path) in
 // `uncopied`: those are not in the package and the manifest says so.

@@ -92,6 +92,7 @@ class MainWindowController : public QObject {
     Q_PROPERTY(QObject* countersModel READ countersModel CONSTANT)
     Q_PROPERTY(QObject* chipsModel READ chipsModel CONSTANT)
     Q_PROPERTY(QVariantMap browserSelection READ browserSelection NOTIFY browserSelectionChanged)
+    Q_PROPERTY(QVariantMap browserSong READ browserSong NOTIFY browserSelectionChanged)
     Q_PROPERTY(bool sysexKeyEnabled READ sysexKeyEnabled NOTIFY testPageChanged)
     Q_PROPERTY(QString sysexTooltip READ sysexTooltip NOTIFY testPageChanged)
     Q_PROPERTY(bool packageFoldersShown READ packageFoldersShown NOTIFY testPageChanged)
@@ -177,6 +178,7 @@ public:
     [[nodiscard]] RecordListModel* countersModel() { return browser_.counters(); }
     [[nodiscard]] RecordListModel* chipsModel() { return browser_.chips(); }
     [[nodiscard]] QVariantMap browserSelection() const { return browser_.selection(); }
+    [[nodiscard]] QVariantMap browserSong() const { return browser_.song(); }
     // The TEST page: its voice SysEx key (enabled rule and tooltip), whether
     // its package folder keys show, and the diagnostics rows {label, value}.
     [[nodiscard]] bool sysexKeyEnabled() const { return !busy() && canUseSource() && canRunSysexExport(); }

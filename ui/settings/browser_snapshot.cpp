@@ -140,6 +140,18 @@ ScannedFile scannedFileFromJson(const Json& json) {
     if (const Json* analysis = member(json, "containerAnalysis"); analysis && analysis->is_object()) {
         file.containerAnalysis = containerAnalysisFromJson(*analysis);
     }
+    if (const Json* dump = member(json, "voiceDump"); dump && dump->is_object()) {
+        VoiceDumpSummary summary;
+        summary.frameCount = integer(*dump, "frameCount");
+        summary.validVoiceFrames = integer(*dump, "validVoiceFrames");
+        summary.yamahaBulkFrames = integer(*dump, "yamahaBulkFrames");
+        summary.voices = objects(*dump, "voices", [](const Json& item) {
+            return DumpVoiceEntry{static_cast<std::uint64_t>(integer(item, "offset")),
+                                  static_cast<int>(integer(item, "slot")), text(item, "name"),
+                                  static_cast<std::uint8_t>(integer(item, "mode"))};
+        });
+        file.voiceDump = std::move(summary);
+    }
     return file;
 }
 
@@ -155,6 +167,9 @@ Json toJson(const ContainerBrowserSnapshot& snapshot) {
     json["currentPackageName"] = optionalText(snapshot.currentPackageName);
     json["currentPackagePath"] = optionalText(snapshot.currentPackagePath);
     json["savedAt"] = snapshot.savedAt;
+    Json songFiles = Json::object();
+    for (const auto& [id, path] : snapshot.songFiles) songFiles[id] = path;
+    json["songFiles"] = std::move(songFiles);
     return json;
 }
 
@@ -267,6 +282,11 @@ ContainerBrowserSnapshot parseBrowserSnapshot(std::optional<std::string_view> st
     snapshot.currentPackageName = optionalText(json, "currentPackageName");
     snapshot.currentPackagePath = optionalText(json, "currentPackagePath");
     snapshot.savedAt = text(json, "savedAt");
+    if (const Json* songFiles = member(json, "songFiles"); songFiles && songFiles->is_object()) {
+        for (const auto& [id, path] : songFiles->items()) {
+            if (path.is_string()) snapshot.songFiles[id] = path.get<std::string>();
+        }
+    }
     return snapshot;
 }
 

@@ -20,6 +20,8 @@ TEST(BrowserSnapshot, ReadsBackEverythingItWrote) {
     ASSERT_TRUE(std::any_of(written.files.begin(), written.files.end(), [](const ScannedFile& f) {
         return f.containerAnalysis && !f.containerAnalysis->blocks.empty();
     }));
+    // A dump's voices, which the browser window lists by name.
+    written.files.front().voiceDump = VoiceDumpSummary{2, 1, 1, {{832, 5, "Pf:Grand", 1}}};
     written.selectedId = "container:1";
     written.expandedIds = {"container:1", "group:1:sequences"};
     written.language = "ru";
@@ -42,20 +44,22 @@ TEST(BrowserSnapshot, LaysStoredFieldsOverTheDefaults) {
     };
     const std::string empty =
         R"({"source":null,"files":[],"selectedId":null,"expandedIds":[],"language":"en","currentPackageName":null,)"
-        R"("currentPackagePath":null,"savedAt":""})";
+        R"("currentPackagePath":null,"savedAt":"","songFiles":{}})";
     const Case cases[] = {
         {"nothing stored", std::nullopt, empty},
         {"not JSON", std::string(R"({"files": [)"), empty},
         {"JSON but no object", std::string("[1,2]"), empty},
         {"ill-typed fields",
-         std::string(R"({"source":"disk","files":{},"selectedId":7,"expandedIds":"a","language":"de","savedAt":1})"),
+         std::string(R"({"source":"disk","files":{},"selectedId":7,"expandedIds":"a","language":"de","savedAt":1,)"
+                     R"("songFiles":[]})"),
          empty},
         {"some fields, others default",
-         std::string(R"({"selectedId":"file:2","expandedIds":["a",3,"b"],"language":"ru","files":[5,{"id":"9"}]})"),
+         std::string(R"({"selectedId":"file:2","expandedIds":["a",3,"b"],"language":"ru","files":[5,{"id":"9"}],)"
+                     R"("songFiles":{"9":"/disk/SONG.M01","8":4}})"),
          R"({"source":null,"files":[{"id":"9","name":"","path":"","extension":"","size":0,"signature":"",)"
          R"("detection":{"type":"","label":"","confidence":"","notes":[],"unsupported":false},"hexPreview":""}],)"
          R"("selectedId":"file:2","expandedIds":["a","b"],"language":"ru","currentPackageName":null,)"
-         R"("currentPackagePath":null,"savedAt":""})"},
+         R"("currentPackagePath":null,"savedAt":"","songFiles":{"9":"/disk/SONG.M01"}})"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(dumped(parseBrowserSnapshot(c.stored, "en")), c.expected) << c.what;

@@ -62,6 +62,15 @@ Item {
         ]
     }
 
+    // Beside the selection window, under the browser: the selected song.
+    SongPanel {
+        objectName: "songPanel"
+        x: 0; y: 398
+        width: 578; height: 142
+        visible: page.controller ? page.controller.browserSong.shown === true : false
+        song: page.controller ? page.controller.browserSong : ({})
+    }
+
     SelectionPanel {
         objectName: "selectionPanel"
         x: 978 - 388; y: 728 - 304
