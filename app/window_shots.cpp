@@ -242,6 +242,71 @@ bool takeBrowserScreenshot(const QString& outDir, const QString& language, const
     return save(*window, QDir(outDir).filePath(shotName + QStringLiteral(".png")));
 }
 
+// A long list in the container browser window, scrolled low, a container
+// there opened and closed again: the table stays where it was.
+bool takeBrowserCollapseShot(const QString& outDir, const QString& name) {
+    QTemporaryDir source;
+    const QString disk = QDir(source.path()).filePath(QStringLiteral("DISK"));
+    QDir().mkpath(disk);
+    const QByteArray midi("MThd\0\0\0\x06\0\0\0\x01\0\x60MTrk\0\0\0\x04\0\xFF\x2F\0", 22);
+    const auto write = [&disk](const QString& file, const QByteArray& bytes) {
+        QFile out(QDir(disk).filePath(file));
+        return out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size();
+    };
+    for (int i = 0; i < 80; ++i) write(QStringLiteral("SONG%1.MID").arg(i, 2, 10, QLatin1Char('0')), midi);
+    write(QStringLiteral("SONG60.T01"), QByteArray("SY1 ALL....SY80_SEQALL....SONG....COM-KSEQ....KSEQ...."));
+
+    host::FakeHostDialogs dialogs;
+    NoClipboard clipboard;
+    NoSound sound;
+    HalvornApplication app(std::make_unique<MemorySettingsBackend>());
+    AppHostServices services;
+    services.dialogs = &dialogs;
+    services.clipboard = &clipboard;
+    services.sound = &sound;
+    app.setHostServices(std::move(services));
+    if (const auto failure = app.start()) {
+        std::cerr << "halvorn-screenshot: " << failure->toStdString() << '\n';
+        return false;
+    }
+    MainWindowController* main = app.controller();
+    main->loadFolder(disk);
+    if (!spinUntil([main] { return main->fileCount() == 81 && !main->busy(); })) return false;
+    main->detachBrowser();
+    QQuickView* window = app.windows().findWindow(QString::fromLatin1(kContainerBrowserLabel));
+    auto* browser =
+        window
+            ? qobject_cast<ContainerBrowserController*>(window->rootObject()->property("controller").value<QObject*>())
+            : nullptr;
+    if (!browser || !spinUntil([browser] { return browser->rows()->rowCount() >= 81; })) {
+        std::cerr << "halvorn-screenshot: the container browser did not show the long list\n";
+        return false;
+    }
+    BrowserRowsModel& rows = *browser->rows();
+    QString container;
+    for (int row = 0; row < rows.rowCount(); ++row) {
+        if (rows.rowAt(row).value("hasChildren").toBool()) container = rows.rowAt(row).value("id").toString();
+    }
+    QQuickItem* table = nullptr;
+    for (auto* item : window->rootObject()->findChildren<QQuickItem*>()) {
+        if (item->objectName() == QLatin1String("browserTable")) table = item;
+    }
+    if (container.isEmpty() || !table) return false;
+    window->raise();
+    settle(600);
+    browser->toggle(container);
+    browser->select(container);
+    settle(400);
+    table->setProperty("contentY", 60 * 30);
+    settle(400);
+    const qreal before = table->property("contentY").toReal();
+    browser->toggle(container);
+    settle(800);
+    std::cout << "browser table position before the collapse " << before << ", after "
+              << table->property("contentY").toReal() << '\n';
+    return save(*window, QDir(outDir).filePath(name + QStringLiteral(".png")));
+}
+
 }  // namespace
 
 QString writeVoiceDumpFolder(const QString& folder) {
@@ -270,6 +335,7 @@ std::map<QString, WindowShot> browserAndBootShots() {
             return takeBrowserScreenshot(outDir, code, {}, name, true);
         };
     }
+    shots[QStringLiteral("browser-collapse-en")] = takeBrowserCollapseShot;
     for (const auto& [name, moment] : bootMoments()) {
         shots[name] = [moment](const QString& outDir, const QString& shot) {
             return takeBootShot(outDir, shot, moment);

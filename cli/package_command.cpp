@@ -33,6 +33,8 @@ std::function<void(const ProgressEvent&)> progressBar() {
     };
 }
 
+}  // namespace
+
 // The log reads like the application's: its opening lines, then the load.
 // English always, so the CLI's packages are the same on every machine.
 std::vector<std::string> sessionLogOf(const LoadedSource& loaded) {
@@ -43,8 +45,6 @@ std::vector<std::string> sessionLogOf(const LoadedSource& loaded) {
     }
     return sessionLog;
 }
-
-}  // namespace
 
 void reportIncompletePackages(const std::string& command, const std::string& destination) {
     std::error_code ignored;
@@ -82,6 +82,7 @@ int runPackageExport(const std::string& command, LoadedSource& loaded, host::Exp
     try {
         result = host::exportPackage(std::move(exportArgs), report, package);
     } catch (const PackageIncompleteError& error) {
+        if (stopSignal() != 0) std::cerr.clear();  // a bar cut short by the signal must not silence what follows
         if (bar) std::cerr << "\n";
         if (const int signal = stopSignal(); signal != 0) {
             std::cerr << "halvorn-cli: " << command << ": " << stopReason().value_or("") << " The package is incomplete: "

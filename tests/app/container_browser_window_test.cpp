@@ -167,6 +167,8 @@ TEST_F(ContainerBrowserWindowTest, OpensEmptyThenFollowsTheMainWindowAndKeepsIts
     EXPECT_EQ(text("toolbarChip:containers"), "Containers 0");
     EXPECT_EQ(text("toolbarChip:midi"), "MIDI pending");
     EXPECT_FALSE(item("toolbarChip:midi")->property("lit").toBool());
+    // A chip that counts files says so on hover (the category list counts items).
+    EXPECT_TRUE(item("toolbarChip:sequences")->property("toolTip").toString().startsWith("Files that hold sequences"));
     EXPECT_EQ(rowCount(), 0);
     EXPECT_TRUE(item("browserEmpty")->isVisible());
     EXPECT_TRUE(item("selectionEmpty")->isVisible());

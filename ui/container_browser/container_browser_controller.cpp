@@ -216,7 +216,10 @@ QString ContainerBrowserController::sourceLine() const {
 QVariantList ContainerBrowserController::toolbarChips() const {
     QVariantList chips;
     for (const ToolbarChip& chip : halvorn::toolbarChips(model_->summary)) {
-        chips.push_back(QVariantMap{{"key", qs(chip.key)}, {"text", qs(chip.text)}, {"lit", chip.lit}});
+        const std::string title =
+            chip.definition.empty() ? std::string() : lookupText(model_->snapshot.language, chip.definition);
+        chips.push_back(
+            QVariantMap{{"key", qs(chip.key)}, {"text", qs(chip.text)}, {"lit", chip.lit}, {"title", qs(title)}});
     }
     return chips;
 }
@@ -277,6 +280,12 @@ void ContainerBrowserController::select(const QString& id) {
     selectedId_ = std::move(selected);
     updateView();
     emit viewChanged();
+}
+
+void ContainerBrowserController::activate(const QString& id) {
+    const BrowserNode* node = model_ && model_->tree ? findNode(*model_->tree, id.toStdString()) : nullptr;
+    if (node && !node->children.empty()) toggle(id);
+    select(id);
 }
 
 void ContainerBrowserController::toggle(const QString& id) {

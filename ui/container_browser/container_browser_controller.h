@@ -98,6 +98,8 @@ public:
     Q_INVOKABLE void setFilter(const QString& key);
     Q_INVOKABLE void select(const QString& id);
     Q_INVOKABLE void toggle(const QString& id);
+    // A row activated in the table: a node with children opens or closes, then it is selected.
+    Q_INVOKABLE void activate(const QString& id);
     // The disk report of the snapshot's source, saved where the user says;
     // a cancel or a failure does nothing.
     Q_INVOKABLE void saveReport();

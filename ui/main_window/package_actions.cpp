@@ -13,6 +13,7 @@
 #include "host/reveal.h"
 #include "ui/main_window/activity_tracker.h"
 #include "ui/main_window/browser_state.h"
+#include "ui/main_window/dialog_start.h"
 #include "ui/main_window/main_window_texts.h"
 #include "ui/main_window/output_folder.h"
 #include "ui/main_window/panel_display.h"
@@ -168,7 +169,7 @@ void PackageActions::backUp() {
     const auto folder = parts_.output->forAction();
     if (!folder) {
         display.setLcdStatus("chooseSaveLocation");
-        parts_.output->setPromptOpen(true);
+        parts_.output->askForFolderFor("backupDisk");
         return;
     }
     const std::string& mode = parts_.preferences->backupMode();
@@ -299,7 +300,11 @@ void PackageActions::exportMidi() {
         return;
     }
     const auto folder = parts_.output->forAction();
-    if (!folder) return;
+    if (!folder) {
+        parts_.display->setLcdStatus("chooseSaveLocation");
+        parts_.output->askForFolderFor("exportMidi");
+        return;
+    }
     runExport(*folder, "midi");
 }
 
@@ -323,7 +328,11 @@ void PackageActions::exportSysex() {
         return;
     }
     const auto folder = parts_.output->forAction();
-    if (!folder) return;
+    if (!folder) {
+        parts_.display->setLcdStatus("chooseSaveLocation");
+        parts_.output->askForFolderFor("exportSysex");
+        return;
+    }
     runExport(*folder, "sysex");
 }
 
@@ -332,6 +341,9 @@ void PackageActions::runExport(const std::string& folder, const std::string& kin
     const bool midi = kind == "midi";
     const ActivityToken token = parts_.activity->startActivity(midi ? "decodingKxx" : "exportingSysex", 0,
                                                                static_cast<std::int64_t>(source.entries().size()));
+    // WRITE lights from the start, not only from the first progress report.
+    parts_.display->setPanelProgress({"export", 0, static_cast<std::int64_t>(source.entries().size()),
+                                      midi ? "Starting MIDI export." : "Starting SysEx export."});
     startPackageAction(
         midi ? kActionMidi : kActionVoiceSysex, folder, lastBackup_,
         [this, token, midi](const ProgressEvent& event) {
@@ -368,8 +380,9 @@ void PackageActions::finishExport(const ExportResult& r, const std::string& kind
     // "Experimental" only when the experimental decoder's MIDI is in the package:
     // the song decoder's files are no guess.
     parts_.display->setLcdStatus(midi && r.midiDecode.successful > 0 ? "kseqExperimental" : "exportComplete");
+    // The export has ended: the panel leaves its writing phase, so WRITE goes out.
     parts_.display->setPanelProgress(
-        {"export", midi ? r.midiExported : r.sysexExported, fileTotal, upper(kind) + " export complete."});
+        {"complete", midi ? r.midiExported : r.sysexExported, fileTotal, upper(kind) + " export complete."});
     if (midi) {
         const std::int64_t total = r.midiDecode.kxxFilesFound > 0 ? r.midiDecode.kxxFilesFound : fileTotal;
         activity.updateActivity(token, {.operation = "exportingMidi", .current = r.midiExported, .total = total});
@@ -443,8 +456,10 @@ void PackageActions::saveReport() {
         const DiskReport report =
             mainWindowReport(source.descriptor(), source.files(), section, timePoint(parts_.services->clock->nowMs()));
         const std::string reportText = formatReportText(report);
+        startDialogIn(*parts_.services, DialogKind::Report);
         const auto path = host::chooseSaveFile(*parts_.services->dialogs,
                                                parts_.preferences->text("report.saveDialogTitle"), "disk_report.txt");
+        if (path) rememberDialog(*parts_.services, DialogKind::Report, *path);
         if (!path) {
             display.setPanelProgress({"idle", 0, 0, "Report save cancelled."});
             activity.completeActivity(token, "done");

@@ -98,6 +98,7 @@ Rectangle {
                         objectName: "toolbarChip:" + modelData.key
                         text: modelData.text
                         lit: modelData.lit
+                        toolTip: modelData.title || ""
                         iconSource: root.icon("shield-check")
                     }
                 }
@@ -206,8 +207,7 @@ Rectangle {
             categoryIcon: root.icon("volume-2")
             emptyIcon: root.icon("list-filter")
             onFilterRequested: function(key) { root.controller.setFilter(key) }
-            onToggleRequested: function(id) { root.controller.toggle(id) }
-            onSelectRequested: function(id) { root.controller.select(id) }
+            onActivateRequested: function(id) { root.controller.activate(id) }
         }
 
         // Under the browser: the selected song's tracks beside its piano roll.

@@ -179,7 +179,20 @@ void writeBrowserSnapshot(TextStore& store, const ContainerBrowserSnapshot& snap
 
 std::string snapshotFilesText(const std::vector<ScannedFile>& files) {
     Json array = Json::array();
-    for (const auto& file : files) array.push_back(toJson(file));
+    for (const auto& file : files) {
+        Json record = toJson(file);
+        // The browser window draws no container header, printable runs or
+        // block bytes (its selection shows the file's own preview): left out,
+        // they are close to half the text of a large source, and so of the
+        // time the window takes to follow it.
+        if (auto analysis = record.find("containerAnalysis"); analysis != record.end() && analysis->is_object()) {
+            for (const char* unused : {"headerHex", "headerAscii", "printableStrings"}) analysis->erase(unused);
+            if (auto blocks = analysis->find("blocks"); blocks != analysis->end() && blocks->is_array()) {
+                for (Json& block : *blocks) block.erase("rawPreview");
+            }
+        }
+        array.push_back(std::move(record));
+    }
     return dumpJsonCompact(array);
 }
 

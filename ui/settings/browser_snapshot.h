@@ -35,7 +35,9 @@ Json toJson(const ContainerBrowserSnapshot& snapshot);
 // refuses the text (a full store) keeps the previous snapshot; that is not an error.
 void writeBrowserSnapshot(TextStore& store, const ContainerBrowserSnapshot& snapshot);
 
-// The compact JSON array of the files, as the snapshot text carries it.
+// The compact JSON array of the files, as the snapshot text carries it: each
+// file's record without what the browser window never shows (the container's
+// header texts and printable runs, the blocks' byte previews).
 [[nodiscard]] std::string snapshotFilesText(const std::vector<ScannedFile>& files);
 
 // The snapshot's text with `filesText` (snapshotFilesText of its files) in
