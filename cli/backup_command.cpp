@@ -14,7 +14,6 @@
 #include "cli/stop_signals.h"
 #include "cli/source_loading.h"
 #include "core/package/backup_action.h"
-#include "host/file_services.h"
 #include "host/package_folders.h"
 
 namespace halvorn::cli {
@@ -53,8 +52,6 @@ int runBackup(const CommandLine& line) {
     } catch (const std::exception& error) {
         return fail("cannot make a package in " + *out + ": " + error.what());
     }
-    std::optional<host::BackgroundWriteBack> writeBack(std::in_place, package->info.package_path,
-                                                       [&] { return package->writer.bytesStaged(); });
     // Once the walk has found every file, and when no two of them land on the
     // same package name, each copy takes its name as soon as it is made: the
     // back-up's end then has no renames left to wait for.
@@ -65,12 +62,8 @@ int runBackup(const CommandLine& line) {
         },
         [&](const std::vector<std::string>& paths) {
             if (everyFileLandsOnItsOwnName(paths)) package->writer.nameStagedCopiesEarly();
-        },
-        // The copies are all written: they go to the disk while the records
-        // are gathered and the names, the renames and the reports worked out.
-        [&] { writeBack->flushNow(); });
+        });
     if (!loaded) {
-        writeBack.reset();
         const std::string packagePath = package->info.package_path;
         package.reset();
         host::removeUnusedPackage(packagePath);
@@ -88,9 +81,7 @@ int runBackup(const CommandLine& line) {
     }
     exportArgs.mode = mode;
     ExportResult result;
-    const int status = runPackageExport("backup", *loaded, std::move(exportArgs), result, &*package);
-    writeBack.reset();
-    return status;
+    return runPackageExport("backup", *loaded, std::move(exportArgs), result, &*package);
 }
 
 const CommandRegistrar registrar(Command{

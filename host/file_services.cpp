@@ -5,11 +5,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <random>
 #include <system_error>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "core/common/errors.h"
@@ -173,11 +176,15 @@ bool TemporaryFile::appendAndReadBack(ByteView bytes) {
 }
 
 void TemporaryFile::finishWriting(Durability durability) {
-    if (durability == Durability::SyncEachFile && ::fsync(fd_) != 0) throwErrno(errno);
+    if (durability == Durability::SyncEachFile) {
+        if (const int error = systemSync(fd_, SyncKind::FileData, path_); error != 0) throwErrno(error);
+    }
 #if defined(__linux__)
-    // Starts the disk write now, so the one sync at the end finds little left
-    // to do; only a hint: that sync reports any write that failed.
-    if (durability == Durability::SyncLater) ::sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
+    // Starts the disk write of what is left now, so the writer's sync at the
+    // end finds little to do; only a hint: that sync reports any write that failed.
+    if (durability == Durability::SyncLater && size_ > startedWriteBack_) {
+        ::sync_file_range(fd_, static_cast<off_t>(startedWriteBack_), 0, SYNC_FILE_RANGE_WRITE);
+    }
 #endif
     FileDescriptor file(fd_);
     fd_ = -1;
@@ -203,70 +210,103 @@ std::uint64_t writeFileAtomically(const fs::path& path, const ContentProducer& p
     file.finishWriting(durability);
     if (check) check(file.path());
     file.commit(path);
+    // The new name is an entry of the folder: durable only once the folder is.
+    if (durability == Durability::SyncEachFile)
+        syncFolder(path.parent_path().empty() ? fs::path(".") : path.parent_path());
     return file.size();
 }
 
-BackgroundWriteBack::BackgroundWriteBack(const fs::path& folder, std::function<std::uint64_t()> written,
-                                         std::uint64_t batch) {
-#if defined(__linux__)
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_CLOEXEC | O_DIRECTORY);
-    if (fd < 0) return;
-    thread_ = std::thread([this, fd, written = std::move(written), batch] {
-        FileDescriptor handle(fd);
-        std::uint64_t flushedFrom = 0;  // the count when the last flush began
-        // The writers are not asked to call in: a look at the count every
-        // few milliseconds costs nothing beside a flush.
-        constexpr auto kLook = std::chrono::milliseconds(10);
-        std::unique_lock lock(mutex_);
-        for (;;) {
-            wake_.wait_for(lock, kLook, [this] { return stopping_ || flushNow_; });
-            if (stopping_) break;
-            const std::uint64_t now = written ? written() : 0;
-            if (!flushNow_ && now - flushedFrom < batch) continue;
-            flushNow_ = false;
-            flushedFrom = now;
-            lock.unlock();
-            ::syncfs(handle.get());
-            lock.lock();
-        }
-    });
+int systemSync(int fd, SyncKind kind, const std::string& /*path*/) {
+#if defined(__APPLE__)
+    // fsync on macOS leaves the data in the drive's cache; F_FULLFSYNC does
+    // not, and is refused only by file systems that cannot do it.
+    (void)kind;
+    if (::fcntl(fd, F_FULLFSYNC) == 0) return 0;
+    return ::fsync(fd) == 0 ? 0 : errno;
 #else
-    (void)folder;
-    (void)written;
-    (void)batch;
+    const int result = kind == SyncKind::FileData ? ::fdatasync(fd) : ::fsync(fd);
+    return result == 0 ? 0 : errno;
 #endif
 }
 
-void BackgroundWriteBack::flushNow() {
-    {
-        const std::lock_guard lock(mutex_);
-        flushNow_ = true;
-    }
-    wake_.notify_all();
+namespace {
+
+// Opens `path` read-only (a sync needs no more) and syncs it; 0 or the errno.
+int openAndSync(const std::string& path, SyncKind kind, const SyncFunction& sync) {
+    const int flags = O_RDONLY | O_CLOEXEC | (kind == SyncKind::Folder ? O_DIRECTORY : O_NOFOLLOW);
+    FileDescriptor file(::open(path.c_str(), flags));
+    if (file.get() < 0) return errno;
+    const int error = sync(file.get(), kind, path);
+    const int closeError = file.close();
+    return error != 0 ? error : closeError;
 }
 
-BackgroundWriteBack::~BackgroundWriteBack() {
-    {
-        const std::lock_guard lock(mutex_);
-        stopping_ = true;
+// Syncs each of `paths`, `workers` at a time: a sync mostly waits for the
+// disk, and the file system gathers syncs that wait together into one journal
+// commit. Answers the paths that failed with their errno.
+std::vector<std::pair<std::string, int>> syncEach(const std::vector<std::string>& paths, SyncKind kind,
+                                                  const SyncFunction& sync, unsigned workers) {
+    std::vector<int> errors(paths.size(), 0);
+    std::atomic<std::size_t> next{0};
+    const auto work = [&] {
+        for (std::size_t i = next++; i < paths.size(); i = next++) errors[i] = openAndSync(paths[i], kind, sync);
+    };
+    const std::size_t threads = std::min<std::size_t>(std::max(workers, 1u), paths.size());
+    std::vector<std::thread> helpers;
+    for (std::size_t i = 1; i < threads; ++i) helpers.emplace_back(work);
+    work();
+    for (auto& helper : helpers) helper.join();
+    std::vector<std::pair<std::string, int>> failed;
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        if (errors[i] != 0) failed.emplace_back(paths[i], errors[i]);
     }
-    wake_.notify_all();
-    if (thread_.joinable()) thread_.join();
+    return failed;
 }
 
-void syncFileSystem(const fs::path& path) {
-    FileDescriptor folder(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (folder.get() < 0) throwErrno(errno);
-#if defined(__linux__)
-    if (::syncfs(folder.get()) != 0) throwErrno(errno);
-#elif defined(__APPLE__)
-    ::sync();
-    if (::fcntl(folder.get(), F_FULLFSYNC) != 0 && ::fsync(folder.get()) != 0) throwErrno(errno);
-#else
-    ::sync();
-    if (::fsync(folder.get()) != 0) throwErrno(errno);
-#endif
-    if (const int closeError = folder.close(); closeError != 0) throwErrno(closeError);
+}  // namespace
+
+UnsyncedWrites::UnsyncedWrites(SyncFunction sync) : sync_(std::move(sync)) {}
+
+void UnsyncedWrites::addFile(const std::string& path) {
+    const std::lock_guard lock(mutex_);
+    files_.insert(path);
+}
+
+void UnsyncedWrites::forgetFile(const std::string& path) {
+    const std::lock_guard lock(mutex_);
+    files_.erase(path);
+}
+
+void UnsyncedWrites::addFolder(const std::string& path) {
+    const std::lock_guard lock(mutex_);
+    folders_.insert(path);
+}
+
+void UnsyncedWrites::syncAll(unsigned workers) {
+    std::vector<std::string> files;
+    std::vector<std::string> folders;
+    {
+        const std::lock_guard lock(mutex_);
+        files.assign(files_.begin(), files_.end());
+        folders.assign(folders_.begin(), folders_.end());
+        files_.clear();
+        folders_.clear();
+    }
+    // Data first: a name made durable before its content could show an empty file.
+    auto failed = syncEach(files, SyncKind::FileData, sync_, workers);
+    auto failedFolders = syncEach(folders, SyncKind::Folder, sync_, workers);
+    if (failed.empty() && failedFolders.empty()) return;
+    {
+        // Kept for a later call, which tries them again.
+        const std::lock_guard lock(mutex_);
+        for (const auto& entry : failed) files_.insert(entry.first);
+        for (const auto& entry : failedFolders) folders_.insert(entry.first);
+    }
+    throwErrno(!failed.empty() ? failed.front().second : failedFolders.front().second);
+}
+
+void syncFolder(const fs::path& path, const SyncFunction& sync) {
+    if (const int error = openAndSync(path.native(), SyncKind::Folder, sync); error != 0) throwErrno(error);
 }
 
 void writeTextFile(const fs::path& path, const std::string& contents) {

@@ -5,15 +5,13 @@
 // half-written file under that name. Failures throw FileSystemError carrying the
 // system's text.
 
-#include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
+#include <unordered_set>
 
 #include "core/common/bytes.h"
 
@@ -37,39 +35,56 @@ using ContentProducer = std::function<void(const std::function<void(ByteView)>& 
 using ContentCheck = std::function<void(const std::filesystem::path& temporary)>;
 
 // Whether a write is on stable storage before it returns (one file saved where
-// the user chose) or only once the caller syncs the whole file system (a
-// package of many files, made durable once by syncFileSystem). SyncLater
-// starts the file's disk write as it is closed; SyncLaterInBatches leaves that
-// to a BackgroundWriteBack the caller keeps running, which costs the writing
-// thread nothing and gives the disk larger, ordered writes.
-enum class Durability { SyncEachFile, SyncLater, SyncLaterInBatches };
+// the user chose: the file and its folder are synced) or only once its writer
+// makes it durable with the rest of what it wrote (a package of many files,
+// see UnsyncedWrites). SyncLater starts the file's disk write as it is closed,
+// so that final sync finds little left to do.
+enum class Durability { SyncEachFile, SyncLater };
 
-// While it lives, a thread of its own flushes the file system holding `folder`
-// (syncfs on Linux; elsewhere it does nothing) each time `batch` more bytes
-// have been written since its last flush began, as `written` counts them, so
-// a long run of writes goes to the disk as it is made and the final sync
-// finds at most about a batch left. Each flush also slows the writing down a
-// little, which is why batches are large. A hint only: what it meets is left
-// to that final sync, which reports it.
-class BackgroundWriteBack {
+// What a sync is asked to put on stable storage: a file's data (and the size
+// and blocks that reach it) or a folder's entries.
+enum class SyncKind { FileData, Folder };
+
+// Syncs the open file or folder `fd` (at `path`, for the caller's records);
+// answers 0 or the errno the storage reported. Injectable so tests can see
+// what is synced and make a sync fail.
+using SyncFunction = std::function<int(int fd, SyncKind kind, const std::string& path)>;
+
+// fdatasync for data and fsync for folders; F_FULLFSYNC on macOS, where fsync
+// stops at the drive's cache.
+int systemSync(int fd, SyncKind kind, const std::string& path);
+
+// The files and folders one writer has written and not yet made durable. Its
+// cost depends only on what was recorded: unlike a sync of the whole file
+// system it never waits for other programs' pending writes. Safe to use from
+// several threads.
+class UnsyncedWrites {
 public:
-    static constexpr std::uint64_t kDefaultBatch = std::uint64_t{256} << 20;
+    explicit UnsyncedWrites(SyncFunction sync = systemSync);
 
-    BackgroundWriteBack(const std::filesystem::path& folder, std::function<std::uint64_t()> written,
-                        std::uint64_t batch = kDefaultBatch);
-    ~BackgroundWriteBack();
-    BackgroundWriteBack(const BackgroundWriteBack&) = delete;
-    // Flushes now rather than at the next batch: for the moment a burst of
-    // writes is over and other work follows.
-    void flushNow();
-    BackgroundWriteBack& operator=(const BackgroundWriteBack&) = delete;
+    // A file whose data was written (by its final name).
+    void addFile(const std::string& path);
+    // A file taken back: it needs no sync, its folder's entries do.
+    void forgetFile(const std::string& path);
+    // A folder whose entries changed: a file renamed or removed in it, a
+    // folder made in it.
+    void addFolder(const std::string& path);
+
+    // Syncs the data of every recorded file, `workers` at a time, then every
+    // recorded folder (the files' names are entries of their folders); throws
+    // FileSystemError with the system's text when any sync, or an open before
+    // it, failed. What was synced is forgotten, what failed stays recorded.
+    void syncAll(unsigned workers = kDefaultWorkers);
+
+    // Syncs mostly wait: many at once let the disk and the journal take them
+    // in batches (on this kind of machine 64 took half the time 8 did).
+    static constexpr unsigned kDefaultWorkers = 64;
 
 private:
+    SyncFunction sync_;
     std::mutex mutex_;
-    std::condition_variable wake_;
-    bool stopping_ = false;
-    bool flushNow_ = false;
-    std::thread thread_;
+    std::unordered_set<std::string> files_;
+    std::unordered_set<std::string> folders_;
 };
 
 // A file written under a short temporary name in `folder`, taking its final
@@ -88,8 +103,8 @@ public:
     // Appends `bytes`, then reads them back from the file and compares them
     // byte for byte; false when what the file holds is not what was written.
     [[nodiscard]] bool appendAndReadBack(ByteView bytes);
-    // Closes the file after its last byte (fsync first for SyncEachFile) and
-    // reports the close's own failure.
+    // Closes the file after its last byte (fsync first for SyncEachFile,
+    // its disk write started for SyncLater) and reports the close's own failure.
     void finishWriting(Durability durability);
     // Renames it to `target` ahead of its commit: it is still removed when
     // dropped, now under that name.
@@ -110,16 +125,16 @@ private:
 };
 
 // Creates missing parent folders, writes the producer's bytes to a temporary
-// file beside `path`, runs `check` on it, syncs it (SyncEachFile) and renames it
-// over `path`. On any failure the temporary file is removed and an existing
-// file at `path` is left untouched. Returns the number of bytes written.
+// file beside `path`, runs `check` on it and renames it over `path` (for
+// SyncEachFile the file is synced before and its folder after the rename).
+// On any failure the temporary file is removed and an existing file at `path`
+// is left untouched. Returns the number of bytes written.
 std::uint64_t writeFileAtomically(const std::filesystem::path& path, const ContentProducer& produce,
                                   Durability durability = Durability::SyncEachFile, const ContentCheck& check = {});
 
-// Puts everything written so far on the file system holding `path` onto stable
-// storage, and reports a write-back failure of any of it (syncfs on Linux,
-// F_FULLFSYNC of the folder on macOS, fsync of the folder elsewhere).
-void syncFileSystem(const std::filesystem::path& path);
+// Puts the entries of the folder at `path` on stable storage: a file renamed
+// into it, a folder made in it. Throws FileSystemError when that fails.
+void syncFolder(const std::filesystem::path& path, const SyncFunction& sync = systemSync);
 
 void writeTextFile(const std::filesystem::path& path, const std::string& contents);
 void writeBinaryFile(const std::filesystem::path& path, ByteView bytes);

@@ -66,12 +66,22 @@ bool needsFolderWalk(const std::string& packagePath, const std::string& relative
 }
 
 // The folder that holds the file at `segments` (the last one is the file),
-// made on the way when `make`; a link in place of a folder is refused.
-FolderHandle openParentFolder(const std::string& packagePath, const std::vector<std::string>& segments, bool make) {
+// made on the way when `sync` is given, each new folder's entry synced in its
+// parent (such a path is too long to be synced later by its name); a link in
+// place of a folder is refused.
+FolderHandle openParentFolder(const std::string& packagePath, const std::vector<std::string>& segments,
+                              const SyncFunction* sync) {
     FolderHandle folder(::open(packagePath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (folder.fd() < 0) throwErrno(errno);
     for (std::size_t i = 0; i + 1 < segments.size(); ++i) {
-        if (make && ::mkdirat(folder.fd(), segments[i].c_str(), 0777) != 0 && errno != EEXIST) throwErrno(errno);
+        if (sync != nullptr) {
+            if (::mkdirat(folder.fd(), segments[i].c_str(), 0777) == 0) {
+                if (const int error = (*sync)(folder.fd(), SyncKind::Folder, segments[i]); error != 0)
+                    throwErrno(error);
+            } else if (errno != EEXIST) {
+                throwErrno(errno);
+            }
+        }
         FolderHandle next(::openat(folder.fd(), segments[i].c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         if (next.fd() < 0) throwErrno(errno);
         folder.replace(std::move(next));
@@ -95,13 +105,15 @@ std::string hashOpenFile(int fd) {
 
 // Writes the producer's bytes under a temporary name beside the target, hashes
 // them as read back, lets `check` refuse that hash, and renames the file over
-// the target: the same promise as writeFileAtomically. Returns the hash.
-std::string writeByFolderWalk(const std::string& packagePath, const std::string& relativePath,
+// the target: the same promise as writeFileAtomically. The file and its folder
+// are synced here, on the writing thread, since their paths cannot be named to
+// a later sync. Returns the hash.
+std::string writeByFolderWalk(const std::string& packagePath, const std::string& relativePath, const SyncFunction& sync,
                               const ContentProducer& produce,
                               const std::function<void(const std::string& sha256)>& check = {}) {
     std::vector<std::string> segments = splitPackagePath(relativePath);
     if (segments.empty()) segments.push_back("unnamed");
-    const FolderHandle folder = openParentFolder(packagePath, segments, true);
+    const FolderHandle folder = openParentFolder(packagePath, segments, &sync);
     static std::atomic<std::uint64_t> written{0};
     std::string temporary;
     int fd = -1;
@@ -122,26 +134,28 @@ std::string writeByFolderWalk(const std::string& packagePath, const std::string&
         });
         std::string sha256 = hashOpenFile(fd);
         if (check) check(sha256);
-        if (::close(fd) != 0) {
-            ::unlinkat(folder.fd(), temporary.c_str(), 0);
-            throwErrno(errno);
-        }
-        if (::renameat(folder.fd(), temporary.c_str(), folder.fd(), segments.back().c_str()) != 0) {
+        if (const int error = sync(fd, SyncKind::FileData, temporary); error != 0) throwErrno(error);
+        const int closed = ::close(std::exchange(fd, -1));
+        if (closed != 0 || ::renameat(folder.fd(), temporary.c_str(), folder.fd(), segments.back().c_str()) != 0) {
             const int error = errno;
             ::unlinkat(folder.fd(), temporary.c_str(), 0);
             throwErrno(error);
         }
+        if (const int error = sync(folder.fd(), SyncKind::Folder, segments.back()); error != 0) throwErrno(error);
         return sha256;
     } catch (...) {
-        ::close(fd);
-        ::unlinkat(folder.fd(), temporary.c_str(), 0);
+        if (fd >= 0) {
+            ::close(fd);
+            ::unlinkat(folder.fd(), temporary.c_str(), 0);
+        }
         throw;
     }
 }
 
 }  // namespace
 
-HostPackageWriter::HostPackageWriter(std::string packagePath) : packagePath_(std::move(packagePath)) {
+HostPackageWriter::HostPackageWriter(std::string packagePath, SyncFunction sync)
+    : packagePath_(std::move(packagePath)), sync_(std::move(sync)), unsynced_(sync_) {
     if (packagePath_.empty()) throw FileSystemError(systemErrorText(ENOENT));
 }
 
@@ -149,7 +163,7 @@ fs::path HostPackageWriter::targetOf(const std::string& relativePath) const {
     return fs::path(packageFilePath(packagePath_, relativePath));
 }
 
-fs::path HostPackageWriter::prepare(const std::string& relativePath) const {
+fs::path HostPackageWriter::prepare(const std::string& relativePath) {
     std::vector<std::string> segments = splitPackagePath(relativePath);
     if (segments.empty()) segments.push_back("unnamed");
     // Joined as text: a back-up prepares thousands of paths, and a path object
@@ -175,6 +189,9 @@ fs::path HostPackageWriter::prepare(const std::string& relativePath) const {
             if (madeFolders_.count(made) != 0) continue;
         }
         createFolder(made);
+        // Its entry in the folder above, and the entries it will hold.
+        unsynced_.addFolder(made.substr(0, made.rfind('/')));
+        unsynced_.addFolder(made);
         const std::lock_guard lock(foldersMutex_);
         madeFolders_.insert(made);
     }
@@ -183,42 +200,48 @@ fs::path HostPackageWriter::prepare(const std::string& relativePath) const {
 
 void HostPackageWriter::writeRelative(const std::string& relativePath, const std::string& text) {
     if (needsFolderWalk(packagePath_, relativePath)) {
-        writeByFolderWalk(packagePath_, relativePath, [&](const auto& append) {
+        writeByFolderWalk(packagePath_, relativePath, sync_, [&](const auto& append) {
             append(ByteView(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
         });
         return;
     }
+    const fs::path target = prepare(relativePath);
     writeFileAtomically(
-        prepare(relativePath),
+        target,
         [&](const auto& append) { append(ByteView(reinterpret_cast<const std::uint8_t*>(text.data()), text.size())); },
         Durability::SyncLater);
+    recordWritten(target);
 }
 
 void HostPackageWriter::writeRelative(const std::string& relativePath, ByteView bytes) {
     if (needsFolderWalk(packagePath_, relativePath)) {
-        writeByFolderWalk(packagePath_, relativePath, [&](const auto& append) { append(bytes); });
+        writeByFolderWalk(packagePath_, relativePath, sync_, [&](const auto& append) { append(bytes); });
         return;
     }
+    const fs::path target = prepare(relativePath);
     writeFileAtomically(
-        prepare(relativePath), [&](const auto& append) { append(bytes); }, Durability::SyncLater);
+        target, [&](const auto& append) { append(bytes); }, Durability::SyncLater);
+    recordWritten(target);
 }
 
 void HostPackageWriter::writeStreamed(const std::string& relativePath, const TextProducer& produce) {
+    const fs::path target = prepare(relativePath);
     writeFileAtomically(
-        prepare(relativePath),
+        target,
         [&](const auto& append) {
             produce([&](std::string_view piece) {
                 append(ByteView(reinterpret_cast<const std::uint8_t*>(piece.data()), piece.size()));
             });
         },
         Durability::SyncLater);
+    recordWritten(target);
 }
 
 std::string HostPackageWriter::writeRelative(const std::string& relativePath, const SourceEntry& entry) {
     if (!hasReadableContent(entry)) throw SourceReadError(kNoReadableFileBytes);
     if (needsFolderWalk(packagePath_, relativePath)) {
         return writeByFolderWalk(
-            packagePath_, relativePath, [&](const auto& append) { streamEntryContent(entry, append); },
+            packagePath_, relativePath, sync_, [&](const auto& append) { streamEntryContent(entry, append); },
             [&](const std::string& written) {
                 if (!entry.scanned.sha256 || *entry.scanned.sha256 == written) return;
                 const std::string source = entrySha256(entry);
@@ -232,6 +255,7 @@ std::string HostPackageWriter::writeRelative(const std::string& relativePath, co
     if (entry.file && !entry.extents && entry.scanned.sha256) {
         if (auto staged = takeStaged(*entry.file, target, *entry.scanned.sha256)) {
             staged->file.commit(target);  // a copy named early is there already
+            recordWritten(target);
             return staged->sha256;
         }
     }
@@ -250,13 +274,14 @@ std::string HostPackageWriter::writeRelative(const std::string& relativePath, co
             }
             throw FileSystemError(copyMismatchText(kCopyMismatch, written, *entry.scanned.sha256));
         });
+    recordWritten(target);
     return written;
 }
 
 std::string HostPackageWriter::writtenSha256(const std::string& relativePath) {
     if (needsFolderWalk(packagePath_, relativePath)) {
         const auto segments = splitPackagePath(relativePath);
-        const FolderHandle folder = openParentFolder(packagePath_, segments, false);
+        const FolderHandle folder = openParentFolder(packagePath_, segments, nullptr);
         const FolderHandle file(::openat(folder.fd(), segments.back().c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
         if (file.fd() < 0) throwErrno(errno);
         return hashOpenFile(file.fd());
@@ -268,7 +293,7 @@ void HostPackageWriter::removeRelative(const std::string& relativePath) {
     if (needsFolderWalk(packagePath_, relativePath)) {
         const auto segments = splitPackagePath(relativePath);
         try {
-            const FolderHandle folder = openParentFolder(packagePath_, segments, false);
+            const FolderHandle folder = openParentFolder(packagePath_, segments, nullptr);
             if (::unlinkat(folder.fd(), segments.back().c_str(), 0) != 0 && errno != ENOENT) throwErrno(errno);
         } catch (const FileSystemError&) {
             if (errno != ENOENT) throw;
@@ -277,10 +302,25 @@ void HostPackageWriter::removeRelative(const std::string& relativePath) {
     }
     const fs::path target = targetOf(relativePath);
     if (::unlink(target.c_str()) != 0 && errno != ENOENT) throw FileSystemError(systemErrorText(errno));
+    unsynced_.forgetFile(target.native());
+    unsynced_.addFolder(target.parent_path().native());
+}
+
+void HostPackageWriter::recordWritten(const fs::path& target) {
+    unsynced_.addFile(target.native());
+    unsynced_.addFolder(target.parent_path().native());
 }
 
 void HostPackageWriter::makeDurable() {
-    syncFileSystem(packagePath_);
+    // The package folder's own entry lies in the folder of packages, and that
+    // folder's (made by the first package there) in the output folder.
+    const fs::path root(packagePath_);
+    unsynced_.addFolder(root.native());
+    if (root.has_parent_path()) {
+        unsynced_.addFolder(root.parent_path().native());
+        if (root.parent_path().has_parent_path()) unsynced_.addFolder(root.parent_path().parent_path().native());
+    }
+    unsynced_.syncAll();
 }
 
 class HostPackageWriter::StagingTap : public ContentTap {
@@ -299,7 +339,6 @@ public:
                 drop();
                 return;
             }
-            writer_.bytesStaged_.fetch_add(chunk.size(), std::memory_order_relaxed);
         } catch (const std::exception&) {
             drop();
         }
@@ -309,7 +348,7 @@ public:
         if (failed_ || !scanned.sha256) return;
         try {
             open();
-            file_->finishWriting(Durability::SyncLaterInBatches);
+            file_->finishWriting(Durability::SyncLater);
             StagedCopy copy{std::move(*file_), *scanned.sha256, relativePath_};
             if (writer_.nameEarly_) writer_.giveName(copy);
             const std::lock_guard lock(writer_.stagedMutex_);

@@ -3,8 +3,9 @@
 // each relative path is sanitised segment by segment and placed below the
 // package folder; folders are created on the way (a link found in their place
 // is refused); files are written atomically and replaced when they exist.
-// Files are not synced one by one: makeDurable syncs the package's file system
-// once, which costs far less than a sync per file and promises the same.
+// Each file's disk write starts as it is closed; makeDurable then syncs the
+// files and folders written since its last call, several at a time, so its
+// cost follows what this writer wrote and never another program's writes.
 
 #include <atomic>
 #include <cstdint>
@@ -24,7 +25,8 @@ namespace halvorn::host {
 class HostPackageWriter : public PackageWriter {
 public:
     // packagePath must name an existing folder (the package_path of a package).
-    explicit HostPackageWriter(std::string packagePath);
+    // `sync` puts one file or folder on stable storage (replaced in tests).
+    explicit HostPackageWriter(std::string packagePath, SyncFunction sync = systemSync);
 
     void writeRelative(const std::string& relativePath, const std::string& text) override;
     void writeRelative(const std::string& relativePath, ByteView bytes) override;
@@ -44,14 +46,11 @@ public:
     // gives the staged copy its name when the entry's hash is the scan's,
     // instead of reading the source again. Anything else (a failed write, a
     // different hash) drops the staged copy, and the copy is made the usual
-    // way; copies never taken are removed with the writer. The copies start
-    // no disk write of their own: the caller keeps a BackgroundWriteBack
-    // running while they are made.
+    // way; copies never taken are removed with the writer. Each copy's disk
+    // write starts as it is complete.
     std::unique_ptr<ContentTap> stageCopy(const std::string& relativePath, const std::filesystem::path& source);
     // Whether any staged copy waits to be taken.
     [[nodiscard]] bool hasStagedCopies();
-    // The bytes written to staged copies so far, for a BackgroundWriteBack.
-    [[nodiscard]] std::uint64_t bytesStaged() const { return bytesStaged_.load(std::memory_order_relaxed); }
     // For a back-up in which every file lands on the relativePath it was
     // staged for (everyFileLandsOnItsOwnName): the copies staged so far take
     // that name now, and each later one as soon as it is complete, instead of
@@ -69,7 +68,9 @@ private:
     };
     class StagingTap;
 
-    std::filesystem::path prepare(const std::string& relativePath) const;
+    std::filesystem::path prepare(const std::string& relativePath);
+    // A file that took its final name at `target`, for makeDurable.
+    void recordWritten(const std::filesystem::path& target);
     void giveName(StagedCopy& copy);
     void keepStaged(const std::string& source, StagedCopy copy);  // with stagedMutex_ held
     static void dropOlder(StagedCopy& older, const StagedCopy& newer);
@@ -82,7 +83,8 @@ private:
     std::mutex stagedMutex_;
     std::unordered_map<std::string, StagedCopy> staged_;  // by the source's path
     std::atomic<bool> nameEarly_{false};
-    std::atomic<std::uint64_t> bytesStaged_{0};
+    SyncFunction sync_;
+    UnsyncedWrites unsynced_;
 };
 
 }  // namespace halvorn::host

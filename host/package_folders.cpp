@@ -66,6 +66,7 @@ struct TreeCopy {
     fs::path packageRoot;
     fs::path targetRoot;
     CopySummary summary;
+    UnsyncedWrites unsynced{};
 
     void recordFailure(const fs::path& relative, const std::string& reason) {
         summary.errors.push_back(pathToString(relative) + ": " + reason);
@@ -111,7 +112,10 @@ struct TreeCopy {
                 recordFailure(relative, failure.what());
                 return;
             }
-            if (!existed) ++summary.folders_created;
+            if (!existed) {
+                ++summary.folders_created;
+                unsynced.addFolder(target.parent_path().native());
+            }
             copyFolder(source, target, relative);
             return;
         }
@@ -123,6 +127,8 @@ struct TreeCopy {
             // A tree is made durable once, after its last file (see copyDirectoryToOriginalFiles).
             summary.bytes_copied += copyFileToPackage(source, target, Durability::SyncLater);
             ++summary.files_copied;
+            unsynced.addFile(target.native());
+            unsynced.addFolder(target.parent_path().native());
         } catch (const std::exception& failure) {
             recordFailure(relative, failure.what());
         }
@@ -133,15 +139,6 @@ std::string hostName() {
     char name[256] = {};
     if (::gethostname(name, sizeof name - 1) != 0) return "unknown";
     return name;
-}
-
-void syncFolder(const fs::path& folder) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) throw FileSystemError(systemErrorText(errno));
-    const int result = ::fsync(fd);
-    const int error = errno;
-    ::close(fd);
-    if (result != 0) throw FileSystemError(systemErrorText(error));
 }
 
 constexpr const char* kRunLine = "Run: ";
@@ -282,10 +279,11 @@ CopySummary copyDirectoryToOriginalFiles(const fs::path& sourcePath, const fs::p
     const fs::path target = packagePath / "original_files";
     createFolder(target);
     TreeCopy copy{packagePath, target, {}};
+    copy.unsynced.addFolder(packagePath.native());
     copy.copyFolder(sourcePath, target, fs::path());
-    // One sync for the whole tree instead of one per file; a write-back
-    // failure of any of it fails the copy.
-    syncFileSystem(target);
+    // The files and folders copied are synced together after the last one,
+    // several at a time; a write-back failure of any of them fails the copy.
+    copy.unsynced.syncAll();
     return copy.summary;
 }
 

@@ -2,8 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <climits>
 #include <map>
+#include <mutex>
+#include <optional>
 #include <random>
+#include <set>
 
 #include "core/common/errors.h"
 #include "core/common/sha256.h"
@@ -132,7 +138,8 @@ TEST(HostPackageWriter, ACopyStagedDuringTheScanTakesItsNameAndNothingElseStays)
 // whatever the back-up does not take is gone with the writer.
 TEST(HostPackageWriter, CopiesNamedEarlyAreTakenAsTheyAreAndTheRestGoes) {
     TempFolder folder;
-    for (const char* name : {"A.T01", "B.T01", "C.T01"}) putFile(folder / "Disk" / name, std::string("bytes of ") + name);
+    for (const char* name : {"A.T01", "B.T01", "C.T01"})
+        putFile(folder / "Disk" / name, std::string("bytes of ") + name);
     fs::create_directories(folder / "pkg");
     const fs::path disk = folder / "pkg/original_files/Disk";
     {
@@ -153,6 +160,105 @@ TEST(HostPackageWriter, CopiesNamedEarlyAreTakenAsTheyAreAndTheRestGoes) {
         EXPECT_EQ(test::namesIn(disk), (std::vector<std::string>{"A.T01", "C.T01"}));
     }
     EXPECT_EQ(test::namesIn(disk), std::vector<std::string>{"A.T01"});
+}
+
+// What a sync was asked to reach, by the file or folder behind its handle: a
+// path past PATH_MAX is synced through a handle opened folder by folder.
+struct SyncLog {
+    std::mutex mutex;
+    std::set<std::pair<SyncKind, ino_t>> synced;
+    std::optional<ino_t> failing;  // the one whose sync fails with EIO
+
+    SyncFunction function() {
+        return [this](int fd, SyncKind kind, const std::string&) {
+            struct stat info {};
+            if (::fstat(fd, &info) != 0) return errno;
+            const std::lock_guard lock(mutex);
+            synced.insert({kind, info.st_ino});
+            return failing == info.st_ino ? EIO : 0;
+        };
+    }
+    bool reached(SyncKind kind, const fs::path& path) {
+        const std::lock_guard lock(mutex);
+        return synced.count({kind, inodeOf(path)}) != 0;
+    }
+    static ino_t inodeOf(const fs::path& path) {
+        struct stat info {};
+        EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
+        return info.st_ino;
+    }
+};
+
+// Every file the writer wrote, whichever way, has its data synced and every
+// folder on the way its entries, up to the output folder that holds the
+// folder of packages; a second call reaches only what was written since, and
+// a storage failure is reported, not passed over.
+TEST(HostPackageWriter, MakeDurableSyncsEveryFileAndFolderItWroteAndOnlyThose) {
+    TempFolder folder;
+    const fs::path output = folder / "out";
+    const fs::path pkg = output / "Halvorn_Backups/Disk_001";
+    fs::create_directories(pkg / "reports");
+    putFile(folder / "Disk/A.T01", randomContent(100'000, 3));
+    putFile(folder / "Disk/B.T01", "named early");
+    SyncLog log;
+    HostPackageWriter writer(pkg.string(), log.function());
+
+    const SourceEntry a = scanWithTap(writer, folder.path(), "A.T01");
+    writer.nameStagedCopiesEarly();
+    const SourceEntry b = scanWithTap(writer, folder.path(), "B.T01");
+    writer.writeRelative("original_files/Disk/A.T01", a);
+    writer.writeRelative("original_files/Disk/B.T01", b);
+    writer.writeRelative("midi/song/SONG.MID", bytesEntry("MThd"));
+    writer.writeRelative("reports/disk_report.txt", std::string("report"));
+    writer.writeRelative("debug/x/y/z.syx", ByteView(bytesOf("\xF0\xF7")));
+    writer.writeStreamed("logs/session_log.txt", [](const auto& append) { append("log"); });
+    writer.writeRelative("debug/gone.txt", std::string("taken back"));
+    writer.removeRelative("debug/gone.txt");
+    std::string deep = "original_files/Disk";
+    while (deep.size() < PATH_MAX) deep += "/" + std::string(200, 'D');
+    writer.writeRelative(deep + "/DEEP.MID", bytesEntry("deep"));
+    writer.makeDurable();
+
+    const std::vector<std::string> files = {"original_files/Disk/A.T01", "original_files/Disk/B.T01",
+                                            "midi/song/SONG.MID",        "reports/disk_report.txt",
+                                            "debug/x/y/z.syx",           "logs/session_log.txt"};
+    for (const auto& file : files) EXPECT_TRUE(log.reached(SyncKind::FileData, pkg / file)) << file;
+    for (const fs::path& made :
+         {pkg / "original_files/Disk", pkg / "original_files", pkg / "midi/song", pkg / "midi", pkg / "reports",
+          pkg / "debug/x/y", pkg / "debug/x", pkg / "debug", pkg / "logs", pkg, pkg.parent_path(), output}) {
+        EXPECT_TRUE(log.reached(SyncKind::Folder, made)) << made;
+    }
+    // The deep file and each folder above it, reached by their handles.
+    std::size_t deepFolders = 0;
+    for (const auto& [kind, inode] : log.synced) deepFolders += kind == SyncKind::Folder ? 1 : 0;
+    EXPECT_GE(deepFolders, 12u + (deep.size() / 201));
+    std::size_t dataSyncs = 0;
+    for (const auto& [kind, inode] : log.synced) dataSyncs += kind == SyncKind::FileData ? 1 : 0;
+    EXPECT_EQ(dataSyncs, files.size() + 1);  // nothing for the file taken back
+
+    log.synced.clear();
+    writer.writeRelative("reports/disk_report.json", std::string("{}"));
+    writer.makeDurable();
+    for (const auto& [kind, inode] : log.synced) {
+        if (kind == SyncKind::FileData) {
+            EXPECT_EQ(inode, SyncLog::inodeOf(pkg / "reports/disk_report.json"));
+        }
+    }
+    EXPECT_TRUE(log.reached(SyncKind::FileData, pkg / "reports/disk_report.json"));
+    EXPECT_TRUE(log.reached(SyncKind::Folder, pkg / "reports"));
+
+    writer.writeRelative("manifest.json", std::string("{}"));
+    log.failing = SyncLog::inodeOf(pkg / "manifest.json");
+    try {
+        writer.makeDurable();
+        FAIL() << "a failed sync passed";
+    } catch (const FileSystemError& error) {
+        EXPECT_EQ(error.what(), systemErrorText(EIO));
+    }
+    log.failing.reset();
+    log.synced.clear();
+    writer.makeDurable();  // tried again
+    EXPECT_TRUE(log.reached(SyncKind::FileData, pkg / "manifest.json"));
 }
 
 TEST(HostPackageWriter, RefusesALinkedFolderInsideThePackage) {
