@@ -77,7 +77,8 @@ void decodeV3(const std::vector<std::uint8_t>& bytes, CellTrack& track, int& wea
                 break;
             case kOpSkipBits:
                 if (bytes.size() - i > 2) {
-                    const int skip = bytes[i + 1] & 7;
+                    // Operands are plain numbers, not cells: they are stored unreversed.
+                    const int skip = reverseBits(bytes[i + 1]) & 7;
                     writer.push(static_cast<std::uint8_t>(bytes[i + 2] << skip), 8 - skip);
                 }
                 i += 2;
