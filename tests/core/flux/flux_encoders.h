@@ -317,13 +317,13 @@ inline std::vector<SideCells> imageTracks(const Bytes& image, const EncodeOption
 }
 
 // An SCP file of the image: every track side read `revolutions` times, with
-// jitter; the damaged sector, if any, spoiled in revolution 0 only when
+// jitter of 5 % of a cell; the damaged sector, if any, spoiled in revolution 0 only when
 // `damageEveryRevolution` is false.
-inline Bytes imageToScp(const Bytes& image, const EncodeOptions& options, int revolutions, bool damageEveryRevolution,
-                        double jitterNs = 120) {
+inline Bytes imageToScp(const Bytes& image, const EncodeOptions& options, int revolutions, bool damageEveryRevolution) {
     const std::vector<SideCells> intact = imageTracks(image, options, false);
     const std::vector<SideCells> damaged = imageTracks(image, options, true);
     const double cellNs = 200e6 / static_cast<double>(options.layout.cells);
+    const double jitterNs = cellNs * 0.05;  // about what a healthy drive shows
     Jitter jitter(7);
     std::vector<ScpTrack> tracks;
     for (int c = 0; c < options.cylinders; ++c) {
