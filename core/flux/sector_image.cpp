@@ -12,6 +12,8 @@ namespace {
 // A grid beyond this is no floppy disk; IDs that claim one are kept as extra sectors.
 constexpr int kMaxCylinders = 100;
 constexpr int kMaxSectorsPerTrack = 64;
+// Twice the largest floppy there is (2.88 MB): a grid the IDs claim beyond it is cut at the cylinder.
+constexpr long kMaxGridBytes = 6L << 20;
 
 struct Copy {
     const FoundSector* found;
@@ -79,6 +81,8 @@ DiskGeometry findGeometry(const std::map<Place, std::vector<Copy>>& places) {
     g.sectorBytes = 128 << std::min(modeOf(sizes, 2), 7);
     g.cylinders = cylinders;
     g.heads = heads;
+    const long cylinderBytes = static_cast<long>(heads) * g.sectorsPerTrack * g.sectorBytes;
+    g.cylinders = static_cast<int>(std::min<long>(cylinders, std::max(1L, kMaxGridBytes / cylinderBytes)));
     g.name = geometryName(g);
     return g;
 }
