@@ -82,21 +82,7 @@ int runBackup(const std::vector<std::string>& args) {
     ExportResult result;
     const int status = runPackageExport("backup", *loaded, std::move(exportArgs), result, &*package);
     writeBack.reset();
-    if (status != kExitSuccess) return status;
-
-    // A package that lacks a source file must not pass for a complete back-up.
-    if (result.failedFiles > 0 || !loaded->unreadable.empty()) {
-        for (const auto& message : result.messages) {
-            if (message.rfind("Could not copy", 0) == 0) std::cerr << "halvorn-cli: backup: " << message << "\n";
-        }
-        for (const auto& file : loaded->unreadable) {
-            std::cerr << "halvorn-cli: backup: not in the package (unreadable): " << escapedPath(file.path) << "\n";
-        }
-        return fail("package incomplete: " +
-                    std::to_string(result.failedFiles + static_cast<std::int64_t>(loaded->unreadable.size())) +
-                    " file(s) missing from the package");
-    }
-    return kExitSuccess;
+    return status;
 }
 
 const CommandRegistrar registrar(Command{"backup", kUsage, runBackup});

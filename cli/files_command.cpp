@@ -57,7 +57,7 @@ int runFiles(const std::vector<std::string>& args) {
         }
     }
     std::cout.flush();
-    return std::cout ? kExitSuccess : kExitFailed;
+    return withDamage(std::cout ? kExitSuccess : kExitFailed, loaded->files);
 }
 
 const CommandRegistrar registrar(Command{"files", kUsage, runFiles});

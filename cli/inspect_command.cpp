@@ -110,7 +110,11 @@ std::optional<int> inspectInside(const std::filesystem::path& path, bool json) {
         std::cout << describeVolume(path.filename().string(), *read.volume);
     }
     std::cout.flush();
-    return std::cout ? kExitSuccess : kExitFailed;
+    if (!std::cout) return kExitFailed;
+    for (const auto& file : read.volume->files) {
+        if (file.damage) std::cerr << "halvorn-cli: " << path.filename().string() << "/" << file.path << ": " << *file.damage << "\n";
+    }
+    return damagedFileCount(*read.volume) > 0 ? kExitDamaged : kExitSuccess;
 }
 
 int runInspect(const std::vector<std::string>& args) {

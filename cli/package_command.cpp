@@ -50,6 +50,9 @@ int runPackageExport(const std::string& command, LoadedSource& loaded, host::Exp
 
     DiskReport report = mainWindowReport(loaded.descriptor, std::move(loaded.files), std::nullopt);
     exportArgs.sourceFiles = std::move(loaded.entries);
+    // A back-up must hold every file of the source: the ones that could not
+    // be read are its missing files. The exports copy no originals.
+    if (exportArgs.action == kActionBackup) exportArgs.unreadableFiles = loaded.unreadable;
     try {
         result = host::exportPackage(std::move(exportArgs), report, package);
     } catch (const PackageIncompleteError& error) {
@@ -72,7 +75,25 @@ int runPackageExport(const std::string& command, LoadedSource& loaded, host::Exp
     }
     std::cout << result.packageInfo->package_path << "\n";
     std::cout.flush();
-    return std::cout ? kExitSuccess : kExitFailed;
+    if (!std::cout) return kExitFailed;
+    // The package's own verdict decides, the same one its log and report give.
+    switch (result.verdict) {
+        case PackageVerdict::Incomplete:
+            for (const auto& file : result.missingFiles) {
+                std::cerr << "halvorn-cli: " << command << ": Could not copy " << escapedPath(file.path) << ": "
+                          << file.reason << "\n";
+            }
+            std::cerr << "halvorn-cli: " << command << ": package incomplete: " << result.missingFiles.size()
+                      << " file(s) missing from the package\n";
+            return kExitFailed;
+        case PackageVerdict::CompletedWithDamage:
+            std::cerr << "halvorn-cli: " << command << ": package completed with damage: " << result.damagedFiles
+                      << " damaged file(s) hold only the bytes that could be read\n";
+            return kExitDamaged;
+        case PackageVerdict::Complete:
+            break;
+    }
+    return kExitSuccess;
 }
 
 }  // namespace halvorn::cli

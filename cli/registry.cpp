@@ -17,6 +17,12 @@ std::vector<InspectSection>& sectionTable() {
 }
 }  // namespace
 
+int withDamage(int status, const std::vector<ScannedFile>& files) {
+    if (status != kExitSuccess) return status;
+    const bool damaged = std::any_of(files.begin(), files.end(), [](const ScannedFile& f) { return f.damage.has_value(); });
+    return damaged ? kExitDamaged : status;
+}
+
 void registerCommand(Command command) {
     commandTable().push_back(std::move(command));
 }

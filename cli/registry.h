@@ -16,6 +16,11 @@ namespace halvorn::cli {
 inline constexpr int kExitSuccess = 0;
 inline constexpr int kExitFailed = 1;  // the action or command failed; message on stderr
 inline constexpr int kExitUsage = 2;   // usage error or unreadable source
+inline constexpr int kExitDamaged = 3; // finished, but what it read was damaged (each damaged file named on stderr)
+
+// kExitDamaged in place of kExitSuccess when any of the files was read only in
+// part; any other status as it is.
+int withDamage(int status, const std::vector<ScannedFile>& files);
 
 using CommandFunction = std::function<int(const std::vector<std::string>& args)>;
 

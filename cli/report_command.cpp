@@ -25,7 +25,7 @@ int runReport(const std::vector<std::string>& args) {
     const DiskReport report = mainWindowReport(loaded->descriptor, loaded->files, std::nullopt);
     std::cout << (line->has("--json") ? formatReportJson(report) : formatReportText(report)) << "\n";
     std::cout.flush();
-    return std::cout ? kExitSuccess : kExitFailed;
+    return withDamage(std::cout ? kExitSuccess : kExitFailed, loaded->files);
 }
 
 const CommandRegistrar registrar(Command{"report", kUsage, runReport});

@@ -166,7 +166,7 @@ std::optional<LoadedSource> loadSource(const std::string& source, bool recursive
         std::cerr << "halvorn-cli: cannot read " << escapedPath(file.path) << ": " << file.reason << "\n";
     }
     for (const auto& file : result.files) {
-        if (file.damage) std::cerr << "halvorn-cli: " << file.path << ": " << *file.damage << "\n";
+        if (file.damage) std::cerr << "halvorn-cli: " << escapedPath(file.path) << ": " << *file.damage << "\n";
     }
     if (image && !result.unreadable.empty()) return std::nullopt;
     return LoadedSource{std::move(result.descriptor), std::move(result.files),    std::move(result.entries),

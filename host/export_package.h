@@ -20,6 +20,7 @@ struct ExportPackageArgs {
     std::vector<SourceEntry> sourceFiles;
     std::optional<SourceEntry> imageFile;        // back-up of a disk image only
     std::optional<SourceEntry> containingImage;  // files read from inside a disk image only
+    std::vector<UnreadableFile> unreadableFiles;  // source files that could not be read at all
     std::optional<std::string> mode;             // back-up mode; the exports pass "file"
     std::vector<std::string> sessionLog;
     std::function<void(const ProgressEvent&)> onProgress;

@@ -22,6 +22,9 @@ void appendHexBytes(std::string& out, ByteView bytes, std::size_t count);
 // at most); returns the end of the text.
 char* writeHexBytes(char* out, ByteView bytes, std::size_t count);
 
+// Every byte of the text as two lower-case hexadecimal digits, nothing between.
+std::string lowerHex(std::string_view bytes);
+
 // Up to 64 bytes shown in that form, kept as the bytes: a third of the size of
 // the text, which matters when a disk holds hundreds of thousands of them.
 class HexPreview {

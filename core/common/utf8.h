@@ -22,4 +22,8 @@ Utf8Char decodeUtf8At(std::string_view text, std::size_t pos);
 // space separators, line separators and the byte order mark.
 bool isUnicodeWhiteSpace(char32_t codePoint);
 
+// Whether every sequence of the text is valid UTF-8 (what a JSON text can hold
+// without replacing bytes).
+bool isValidUtf8(std::string_view text);
+
 }  // namespace halvorn

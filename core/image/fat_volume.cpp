@@ -158,11 +158,13 @@ private:
         return result;
     }
 
-    // The walk in the first FAT copy, unless the copies disagree on this chain:
-    // then the first copy whose chain is whole is taken, and the file says so.
+    // The walk in the first FAT copy, the one the instruments and DOS read,
+    // when its chain is whole: copies that disagree elsewhere (a second FAT
+    // zeroed, say) are the volume's problem, not this file's. Otherwise the
+    // first copy whose chain is whole is taken, and the file says so.
     ChainWalk chooseWalk(std::uint32_t first, std::uint64_t wanted, std::vector<std::string>& reasons) {
         ChainWalk primary = walk(first, wanted, fats_[0]);
-        if (!primary.touchesDifference) {
+        if (!primary.touchesDifference || primary.reason.empty()) {
             if (!primary.reason.empty()) reasons.push_back(primary.reason);
             return primary;
         }

@@ -147,9 +147,11 @@ ImageContentsResult readImageContentsSource(const fs::path& image, const ReadOpt
         std::string path;
     };
     std::vector<Kept> kept;
+    // Every file of the disk's own file system is the disk's data, whatever
+    // its name: the junk and package-folder filters are for a folder a person
+    // picked, which may hold our own packages, not for a floppy's contents.
     for (const FatFile& file : volume.files) {
         std::string path = loaded.name + "/" + file.path;
-        if (isIgnoredSourcePath(path)) continue;
         if (!options.recursive && !isTopLevelPath(path)) continue;
         kept.push_back({&file, std::move(path)});
     }
@@ -167,6 +169,7 @@ ImageContentsResult readImageContentsSource(const fs::path& image, const ReadOpt
         }
         scanned[i] = scanner.finish();
         scanned[i].damage = file.damage;
+        if (file.damage) scanned[i].declaredSize = static_cast<std::int64_t>(file.declaredSize);
     });
     if (options.scanned) options.scanned();
 
@@ -266,7 +269,6 @@ ImageContentsResult readFluxContentsSource(const std::vector<fs::path>& reads, c
     std::vector<std::pair<const FatFile*, std::string>> kept;
     for (const FatFile& file : volume.files) {
         std::string path = label + "/" + file.path;
-        if (isIgnoredSourcePath(path)) continue;
         if (!options.recursive && !isTopLevelPath(path)) continue;
         kept.emplace_back(&file, std::move(path));
     }

@@ -47,8 +47,8 @@ struct ImageContentsResult {
 // name), or a folder that holds nothing but KryoFlux stream files.
 bool isFluxImageSource(const std::filesystem::path& path);
 
-// Reads the image once, its file system and every file in it (junk and, when
-// not recursive, files in folders are left out as in a folder source). Throws
+// Reads the image once, its file system and every file in it, whatever its
+// name (only when not recursive are files in folders left out). Throws
 // FileSystemError when the image cannot be read.
 // A flux or emulator image goes to readFluxContentsSource.
 ImageContentsResult readImageContentsSource(const std::filesystem::path& image, const ReadOptions& options = {});

@@ -1,5 +1,8 @@
 #include "core/intake/records.h"
 
+#include "core/common/hex.h"
+#include "core/common/utf8.h"
+
 namespace halvorn {
 
 Json toJson(const SourceDescriptor& value) {
@@ -38,6 +41,8 @@ Json toJson(const ScannedFile& value) {
     if (value.sha256) j["sha256"] = *value.sha256;
     if (value.containerAnalysis) j["containerAnalysis"] = toJson(*value.containerAnalysis);
     if (value.damage) j["damage"] = *value.damage;
+    if (value.declaredSize) j["declaredSize"] = *value.declaredSize;
+    if (!isValidUtf8(value.path)) j["pathBytes"] = lowerHex(value.path);
     return j;
 }
 
@@ -111,6 +116,14 @@ void writeJson(JsonTextWriter& out, const ScannedFile& value) {
     if (value.damage) {
         out.key("damage");
         out.value(*value.damage);
+    }
+    if (value.declaredSize) {
+        out.key("declaredSize");
+        out.value(*value.declaredSize);
+    }
+    if (!isValidUtf8(value.path)) {
+        out.key("pathBytes");
+        out.value(lowerHex(value.path));
     }
     out.endObject();
 }

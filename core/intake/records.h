@@ -47,6 +47,9 @@ struct ScannedFile {
     // Files read from inside a disk image only: why the file holds less than its
     // directory entry promised ("damaged: chain ends after 3 of 5 clusters").
     std::optional<std::string> damage;
+    // With `damage` only: the size the directory entry declared (`size` is what
+    // could be read).
+    std::optional<std::int64_t> declaredSize;
 };
 
 // A scanned file plus the way to read its content again: a file on disk (opened
@@ -61,6 +64,9 @@ struct SourceEntry {
 
 Json toJson(const SourceDescriptor& value);
 Json toJson(const Detection& value);
+// A ScannedFile's JSON also carries `pathBytes` (the path's bytes as
+// lower-case hex) when its path is not valid UTF-8: the JSON text of such a
+// path replaces the invalid bytes, so two names could read alike.
 Json toJson(const ScannedFile& value);
 
 // The same text as dumping toJson, written straight out (keep the two in step).

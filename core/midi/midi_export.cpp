@@ -178,6 +178,13 @@ private:
 
     // Copied as it is, streamed: the writer proves the copy is the scanned file.
     void copyStandardMidi(const SourceEntry& entry) {
+        // A file read only in part is not the Standard MIDI File it claims to
+        // be: a plain copy in midi/ would present it as one.
+        if (entry.scanned.damage) {
+            outcome_.messages.push_back(entry.scanned.path + ": Standard MIDI not copied: the file is damaged (" +
+                                        *entry.scanned.damage + "); a back-up keeps what could be read.");
+            return;
+        }
         const std::string name = claims_.claim(midiOutputName(entry.scanned.name));
         try {
             writer_.writeRelative("midi/" + name, entry);

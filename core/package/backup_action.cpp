@@ -1,16 +1,14 @@
 #include "core/package/backup_action.h"
 
-#include <cctype>
 #include <mutex>
 #include <optional>
-#include <set>
 #include <stdexcept>
-#include <unordered_set>
 
 #include "core/common/errors.h"
 #include "core/common/parallel.h"
 #include "core/intake/source_entry.h"
 #include "core/package/package_naming.h"
+#include "core/package/package_plan.h"
 
 namespace halvorn {
 
@@ -29,32 +27,6 @@ void copyVerified(PackageWriter& writer, const std::string& relativePath, const 
     }
 }
 
-// The package-relative path as it will land on disk, folded to lower case: two
-// source names that sanitise alike ("A?.T01" and "A*.T01"), or differ only in
-// case on a case-insensitive disk, would otherwise overwrite each other.
-std::string landingKey(const std::string& relativePath) {
-    std::string key;
-    for (const std::string& segment : splitPackagePath(relativePath)) {
-        if (!key.empty()) key.push_back('/');
-        key += segment;
-    }
-    for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return key;
-}
-
-// "original_files/Disk/A_.T01" -> "original_files/Disk/A_ (2).T01", first free number.
-std::string uniqueTarget(const std::string& relativePath, std::set<std::string>& taken) {
-    if (taken.insert(landingKey(relativePath)).second) return relativePath;
-    const std::size_t slash = relativePath.find_last_of("/\\");
-    const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
-    std::size_t dot = relativePath.rfind('.');
-    if (dot == std::string::npos || dot <= nameStart) dot = relativePath.size();
-    for (int n = 2;; ++n) {
-        std::string candidate = relativePath.substr(0, dot) + " (" + std::to_string(n) + ")" + relativePath.substr(dot);
-        if (taken.insert(landingKey(candidate)).second) return candidate;
-    }
-}
-
 }  // namespace
 
 std::string backupTarget(const std::string& sourcePath) {
@@ -62,10 +34,10 @@ std::string backupTarget(const std::string& sourcePath) {
 }
 
 bool everyFileLandsOnItsOwnName(const std::vector<std::string>& sourcePaths) {
-    std::unordered_set<std::string> keys;
-    keys.reserve(sourcePaths.size());
+    PackagePathPlan plan;
     for (const std::string& path : sourcePaths) {
-        if (!keys.insert(landingKey(backupTarget(path))).second) return false;
+        if (plan.isTaken(backupTarget(path))) return false;
+        plan.take(backupTarget(path));
     }
     return true;
 }
@@ -84,13 +56,15 @@ ExportResult backUpFiles(ExportRequest& request) {
                        (request.containingImage ? 1 : 0);
 
     // Names are handed out in source order before any copy starts, so which
-    // file gets "(2)" does not depend on which thread is faster.
-    std::set<std::string> taken;
+    // file gets "(2)" does not depend on which thread is faster, and the name
+    // a copy lands on is the one the manifest, the report and the log give.
+    PackagePathPlan plan;
     std::vector<std::string> targets;
     targets.reserve(request.sourceFiles.size());
     for (const SourceEntry& entry : request.sourceFiles) {
-        targets.push_back(uniqueTarget(backupTarget(entry.scanned.path), taken));
+        targets.push_back(plan.take(backupTarget(entry.scanned.path)));
     }
+    outcome.packagePaths.resize(request.sourceFiles.size());
     std::vector<std::optional<std::string>> failures(request.sourceFiles.size());
     std::mutex progressMutex;
     std::int64_t finished = 0;
@@ -107,18 +81,39 @@ ExportResult backUpFiles(ExportRequest& request) {
         }
     });
     for (std::size_t i = 0; i < request.sourceFiles.size(); ++i) {
-        const std::string& path = request.sourceFiles[i].scanned.path;
+        const ScannedFile& file = request.sourceFiles[i].scanned;
+        const std::string& path = file.path;
         if (failures[i]) {
             ++outcome.failedFiles;
             outcome.uncopiedPaths.insert(path);
+            outcome.missingFiles.push_back({path, *failures[i]});
             outcome.messages.push_back("Could not copy " + path + ": " + *failures[i]);
             continue;
         }
-        if (targets[i] != backupTarget(path)) {
+        outcome.packagePaths[i] = targets[i];
+        const std::string asIs = backupTarget(path);
+        if (targets[i] != landedPackagePath(asIs)) {
             outcome.messages.push_back("Copied " + path + " to " + targets[i] +
                                        " because another source file lands on the same package name.");
+        } else if (targets[i] != asIs) {
+            outcome.messages.push_back("Copied " + path + " to " + targets[i] +
+                                       " because its name cannot be used in the package as it is.");
+        }
+        if (file.damage) {
+            ++outcome.damagedFiles;
+            outcome.messages.push_back("Damaged " + path + ": " + *file.damage + "; the copy holds the " +
+                                       std::to_string(file.size) + " byte(s) that could be read" +
+                                       (file.declaredSize ? " of " + std::to_string(*file.declaredSize) : "") + ".");
         }
         ++outcome.copiedFiles;
+    }
+    // A file the source could not give at all is as missing from the package
+    // as a failed copy, and named the same way.
+    for (const UnreadableFile& file : request.unreadableFiles) {
+        ++outcome.failedFiles;
+        outcome.missingFiles.push_back(file);
+        outcome.unreadableListed.push_back(file);
+        outcome.messages.push_back("Could not copy " + file.path + ": " + file.reason);
     }
 
     // The files read from a disk image are only what its file system gave; the
@@ -127,7 +122,7 @@ ExportResult backUpFiles(ExportRequest& request) {
     if (request.containingImage) {
         const std::string& name = request.containingImage->scanned.name;
         try {
-            const std::string target = uniqueTarget("original_files/" + name + "/" + name, taken);
+            const std::string target = plan.take("original_files/" + name + "/" + name);
             copyVerified(writer, target, *request.containingImage);
             ++outcome.copiedFiles;
             containingImagePath = target.substr(std::string("original_files/").size());
@@ -138,6 +133,7 @@ ExportResult backUpFiles(ExportRequest& request) {
             }
         } catch (const std::exception& error) {
             ++outcome.failedFiles;
+            outcome.missingFiles.push_back({name, error.what()});
             outcome.messages.push_back("Could not copy image " + name + ": " + error.what());
         }
     }
@@ -150,6 +146,7 @@ ExportResult backUpFiles(ExportRequest& request) {
             outcome.messages.push_back("Image source copied to image/" + safeName + ".");
         } catch (const std::exception& error) {
             ++outcome.failedFiles;
+            outcome.missingFiles.push_back({"image/" + safeName, error.what()});
             outcome.messages.push_back("Could not copy image " + name + ": " + error.what());
         }
     }
@@ -163,12 +160,21 @@ ExportResult backUpFiles(ExportRequest& request) {
         outcome.containingImagePath = containingImagePath;
     }
     outcome.midiDecode = emptyMidiDecode(0);
-    // A package that lacks a file it should hold does not call itself complete.
-    if (outcome.failedFiles > 0) {
-        outcome.messages.push_back("Backup-only package incomplete: " + std::to_string(outcome.failedFiles) +
-                                   " file(s) could not be copied.");
-    } else {
-        outcome.messages.emplace_back("Backup-only package complete.");
+    // A package that lacks a file it should hold does not call itself
+    // complete, nor does one whose copies hold only part of a file.
+    switch (packageVerdict(outcome.failedFiles, outcome.damagedFiles)) {
+        case PackageVerdict::Incomplete:
+            outcome.messages.push_back("Backup-only package incomplete: " + std::to_string(outcome.failedFiles) +
+                                       " file(s) could not be copied.");
+            break;
+        case PackageVerdict::CompletedWithDamage:
+            outcome.messages.push_back("Backup-only package completed with damage: " +
+                                       std::to_string(outcome.damagedFiles) +
+                                       " file(s) hold only the bytes that could be read.");
+            break;
+        case PackageVerdict::Complete:
+            outcome.messages.emplace_back("Backup-only package complete.");
+            break;
     }
     return closePackage(request, outcome, jsonReport ? &*jsonReport : nullptr);
 }

@@ -5,7 +5,11 @@
 #include <future>
 #include <stdexcept>
 
+#include <algorithm>
+
+#include "core/common/hex.h"
 #include "core/common/parallel.h"
+#include "core/common/utf8.h"
 #include "core/package/manifest.h"
 #include "core/package/report_format.h"
 #include "core/package/report_summary.h"
@@ -135,8 +139,23 @@ ExportResult closePackage(ExportRequest& request, const ActionOutcome& outcome, 
     figures.exported = outcome.sysexExported;
     figures.files = outcome.sysexFiles;
     const SysexExportSummary sysex = summarizeSysexExport(request.sourceFiles, figures);
-    const FullExportSummary full = fullExportOf(request, outcome);
-    const std::string backupStatus = fileBackupStatus(outcome.copiedFiles, outcome.failedFiles);
+    FullExportSummary full = fullExportOf(request, outcome);
+    // A back-up counts the damaged files it copied; an export the damaged
+    // files it read.
+    std::int64_t damaged = outcome.damagedFiles;
+    if (request.action != kActionBackup) {
+        damaged = static_cast<std::int64_t>(
+            std::count_if(request.sourceFiles.begin(), request.sourceFiles.end(),
+                          [](const SourceEntry& entry) { return entry.scanned.damage.has_value(); }));
+    }
+    const PackageVerdict verdict = packageVerdict(outcome.failedFiles, damaged);
+    const std::string backupStatus = fileBackupStatus(outcome.copiedFiles, outcome.failedFiles, damaged);
+    if (damaged > 0) {
+        // Damage is never a success, whatever was exported from the rest.
+        if (full.status == "success") full.status = "partial";
+        full.warnings.push_back(std::to_string(damaged) +
+                                " damaged source file(s): only the bytes that could be read were kept.");
+    }
 
     BackupSection& section = request.report.backup ? *request.report.backup : request.report.backup.emplace();
     section.backupFolderName = request.backupFolderName;
@@ -166,22 +185,31 @@ ExportResult closePackage(ExportRequest& request, const ActionOutcome& outcome, 
             writeJsonReportFile(writer, request.report, {}, awaitCopiesDurable);
         }
     };
-    // The manifest's text is formatted beside the reports; it is written after them.
-    const ManifestSummary counts{outcome.copiedFiles, outcome.failedFiles, outcome.midiExported, outcome.sysexExported,
-                                 outcome.rawExported};
-    std::string manifest;
+    // The manifest's records are gathered beside the reports; its text is
+    // formatted once they and the session log are written, since it lists
+    // every file of the package with its hash.
+    const ManifestSummary counts{outcome.copiedFiles, outcome.failedFiles,  outcome.midiExported,
+                                 outcome.sysexExported, outcome.rawExported, damaged};
+    PackageManifest manifestRecord;
     const auto formatManifest = [&] {
         const std::vector<SourceEntry>* listed = &request.sourceFiles;
         std::vector<SourceEntry> withImage;
+        ManifestDetails details;
+        details.uncopied = outcome.uncopiedPaths;
+        details.packagePaths = outcome.packagePaths;
+        details.unreadable = outcome.unreadableListed;
+        details.status = verdictWords(verdict);
         if (request.containingImage && outcome.containingImagePath) {
             // Listed under the path it has below original_files/, as every other file is.
             withImage = request.sourceFiles;
             withImage.push_back(*request.containingImage);
             withImage.back().scanned.path = *outcome.containingImagePath;
+            details.packagePaths.resize(request.sourceFiles.size());
+            details.packagePaths.push_back("original_files/" + *outcome.containingImagePath);
             listed = &withImage;
         }
-        manifest = formatPackageManifest(buildPackageManifest(*listed, request.backupFolderName, request.action, counts,
-                                                              std::chrono::system_clock::now(), outcome.uncopiedPaths));
+        manifestRecord = buildPackageManifest(*listed, request.backupFolderName, request.action, counts,
+                                              std::chrono::system_clock::now(), details);
     };
     std::array<std::exception_ptr, 2> reportErrors;
     std::exception_ptr manifestError;
@@ -215,7 +243,13 @@ ExportResult closePackage(ExportRequest& request, const ActionOutcome& outcome, 
     }
     if (manifestError) std::rethrow_exception(manifestError);
     writer.writeRelative("logs/session_log.txt", packageSessionLogText(request.sessionLog, outcome.messages));
-    writer.writeRelative("manifest.json", manifest);
+    for (const WrittenFile& written : writer.writtenFiles()) {
+        if (written.path == "manifest.json") continue;
+        const auto& path = written.path;
+        manifestRecord.contents.push_back({path, static_cast<std::int64_t>(written.size), written.sha256,
+                                           isValidUtf8(path) ? std::nullopt : std::optional(lowerHex(path))});
+    }
+    writer.writeRelative("manifest.json", formatPackageManifest(manifestRecord));
     writer.makeDurable();
 
     ExportResult result;
@@ -236,6 +270,9 @@ ExportResult closePackage(ExportRequest& request, const ActionOutcome& outcome, 
     result.kseqFailures = outcome.kseqFailures;
     result.midiDecode = outcome.midiDecode;
     result.messages = outcome.messages;
+    result.damagedFiles = damaged;
+    result.verdict = verdict;
+    result.missingFiles = outcome.missingFiles;
     return result;
 }
 

@@ -47,12 +47,6 @@ Json toJson(const ExportResult& value) {
     return j;
 }
 
-std::string fileBackupStatus(std::int64_t copiedFiles, std::int64_t failedFiles) {
-    if (failedFiles > 0) return "completed-with-errors";
-    if (copiedFiles > 0) return "completed";
-    return "not-started";
-}
-
 RawImageOutcome rawImageOutcome(const std::optional<std::string>& mode) {
     if (!mode || *mode == kModeFile) return {"not-available", kRawNotRequested};
     return {"not-available", kRawNoDevice};

@@ -13,7 +13,9 @@
 
 #include "core/common/json.h"
 #include "core/intake/records.h"
+#include "core/intake/source_intake.h"
 #include "core/package/host_records.h"
+#include "core/package/package_plan.h"
 #include "core/package/package_writer.h"
 #include "core/package/report_records.h"
 
@@ -43,6 +45,10 @@ struct ExportRequest {
     // back-up keeps it whole in original_files/ beside them.
     std::optional<SourceEntry> containingImage;
     std::optional<std::string> mode;  // "file" or "file-plus-raw"
+    // Files of the source that could not be read at all: a back-up cannot hold
+    // them, and its package says so (missing, and named) instead of passing
+    // for complete.
+    std::vector<UnreadableFile> unreadableFiles;
     // Completed in place by the closing step, so the caller sees its backup section.
     DiskReport report;
     std::vector<std::string> sessionLog;
@@ -87,6 +93,17 @@ struct ActionOutcome {
     std::optional<std::string> containingImagePath;
     // Scanned paths of the source files a back-up could not copy.
     std::set<std::string> uncopiedPaths;
+    // Source files copied with only the bytes that could be read (a broken
+    // chain, an image cut short): in the package, but not whole.
+    std::int64_t damagedFiles = 0;
+    // Where each source entry's bytes are in the package, by the entry's
+    // position (a back-up's copies; empty for the exports).
+    std::vector<std::optional<std::string>> packagePaths;
+    // Every file the package should hold and does not, with the reason.
+    std::vector<UnreadableFile> missingFiles;
+    // The unreadable source files among them: never source entries, the
+    // manifest lists them on their own.
+    std::vector<UnreadableFile> unreadableListed;
 };
 
 struct ExportResult {
@@ -108,13 +125,17 @@ struct ExportResult {
     MidiDecodeSummary midiDecode;
     std::vector<std::string> messages;
     std::optional<DiskPackageInfo> packageInfo;  // native route only
+    // Files read only in part, and the package's verdict (what the caller may
+    // say of it: exit code, LCD, log).
+    std::int64_t damagedFiles = 0;
+    PackageVerdict verdict = PackageVerdict::Complete;
+    // Every file that should be in the package and is not, with the reason:
+    // failed copies and unreadable source files alike.
+    std::vector<UnreadableFile> missingFiles;
 };
 
 Json toJson(const ProgressEvent& value);
 Json toJson(const ExportResult& value);
-
-// "completed-with-errors", "completed" or "not-started".
-std::string fileBackupStatus(std::int64_t copiedFiles, std::int64_t failedFiles);
 
 // The raw image status and reason of a back-up mode; an absent mode is "file".
 RawImageOutcome rawImageOutcome(const std::optional<std::string>& mode);

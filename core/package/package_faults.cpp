@@ -4,6 +4,8 @@
 #include <exception>
 #include <type_traits>
 
+#include "core/common/sha256.h"
+#include "core/package/package_plan.h"
 #include "core/package/session_log.h"
 
 namespace halvorn {
@@ -72,20 +74,52 @@ bool WriteLedger::wrote(const std::string& relativePath) const {
     return written_.count(relativePath) > 0;
 }
 
+void WriteLedger::landed(const std::string& relativePath, std::uint64_t size, std::string sha256) {
+    std::string path = landedPackagePath(relativePath);
+    const std::lock_guard lock(mutex_);
+    landed_[path] = WrittenFile{path, size, std::move(sha256)};
+}
+
 void WriteLedger::writeRelative(const std::string& relativePath, const std::string& text) {
     record(relativePath, [&] { inner_.writeRelative(relativePath, text); });
+    landed(relativePath, text.size(), sha256Hex(ByteView(reinterpret_cast<const std::uint8_t*>(text.data()), text.size())));
 }
 
 void WriteLedger::writeRelative(const std::string& relativePath, ByteView bytes) {
     record(relativePath, [&] { inner_.writeRelative(relativePath, bytes); });
+    landed(relativePath, bytes.size(), sha256Hex(bytes));
 }
 
 void WriteLedger::writeStreamed(const std::string& relativePath, const TextProducer& produce) {
-    record(relativePath, [&] { inner_.writeStreamed(relativePath, produce); });
+    // Hashed as it is produced: a report may be too large to read back cheaply.
+    Sha256 digest;
+    std::uint64_t size = 0;
+    record(relativePath, [&] {
+        inner_.writeStreamed(relativePath, [&](const auto& append) {
+            produce([&](std::string_view piece) {
+                digest.update(ByteView(reinterpret_cast<const std::uint8_t*>(piece.data()), piece.size()));
+                size += piece.size();
+                append(piece);
+            });
+        });
+    });
+    landed(relativePath, size, digest.finishHex());
 }
 
 std::string WriteLedger::writeRelative(const std::string& relativePath, const SourceEntry& entry) {
-    return record(relativePath, [&] { return inner_.writeRelative(relativePath, entry); });
+    std::string sha256 = record(relativePath, [&] { return inner_.writeRelative(relativePath, entry); });
+    const std::uint64_t size =
+        entry.bytes ? entry.bytes->size() : static_cast<std::uint64_t>(std::max<std::int64_t>(entry.scanned.size, 0));
+    landed(relativePath, size, sha256);
+    return sha256;
+}
+
+std::vector<WrittenFile> WriteLedger::writtenFiles() const {
+    const std::lock_guard lock(mutex_);
+    std::vector<WrittenFile> files;
+    files.reserve(landed_.size());
+    for (const auto& [path, file] : landed_) files.push_back(file);
+    return files;
 }
 
 std::string WriteLedger::writtenSha256(const std::string& relativePath) {
@@ -94,8 +128,10 @@ std::string WriteLedger::writtenSha256(const std::string& relativePath) {
 
 void WriteLedger::removeRelative(const std::string& relativePath) {
     inner_.removeRelative(relativePath);
+    const std::string path = landedPackagePath(relativePath);
     const std::lock_guard lock(mutex_);
     written_.erase(relativePath);
+    landed_.erase(path);
 }
 
 void WriteLedger::makeDurable() {

@@ -4,6 +4,7 @@
 // so the files that would claim completion are taken back and a short session
 // log that names what is missing is left in their place when the disk allows.
 
+#include <map>
 #include <mutex>
 #include <set>
 #include <string>
@@ -43,7 +44,8 @@ private:
 };
 
 // Passes every call to the route's writer and keeps account: the paths written
-// and each failed write with its reason, in order.
+// with the size and SHA-256 of what landed, and each failed write with its
+// reason, in order.
 class WriteLedger : public PackageWriter {
 public:
     explicit WriteLedger(PackageWriter& inner) : inner_(inner) {}
@@ -55,6 +57,7 @@ public:
     std::string writtenSha256(const std::string& relativePath) override;
     void removeRelative(const std::string& relativePath) override;
     void makeDurable() override;
+    [[nodiscard]] std::vector<WrittenFile> writtenFiles() const override;
 
     // Read once the writes are over: copies run on several threads, so two
     // failed copies may land here in either order.
@@ -64,10 +67,12 @@ public:
 private:
     template <typename Write>
     auto record(const std::string& relativePath, Write&& write);
+    void landed(const std::string& relativePath, std::uint64_t size, std::string sha256);
 
     PackageWriter& inner_;
     mutable std::mutex mutex_;
     std::set<std::string> written_;
+    std::map<std::string, WrittenFile> landed_;  // by landed path
     std::vector<UnwrittenFile> failures_;
 };
 

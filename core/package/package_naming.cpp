@@ -1,5 +1,6 @@
 #include "core/package/package_naming.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "core/common/utf8.h"
@@ -114,9 +115,39 @@ std::vector<std::string> splitPackagePath(std::string_view relativePath) {
         while (pos < relativePath.size() && isSeparator(relativePath[pos])) ++pos;
         const std::size_t start = pos;
         while (pos < relativePath.size() && !isSeparator(relativePath[pos])) ++pos;
-        if (pos > start) segments.push_back(sanitizePathSegment(relativePath.substr(start, pos - start)));
+        if (pos > start) segments.push_back(nameWithin(sanitizePathSegment(relativePath.substr(start, pos - start))));
     }
     return segments;
+}
+
+std::string nameWithin(std::string_view name, std::string_view mark) {
+    if (name.size() + mark.size() <= kMaxNameBytes) {
+        std::string whole(name);
+        if (mark.empty()) return whole;
+        std::size_t dot = whole.rfind('.');
+        if (dot == std::string::npos || dot == 0) dot = whole.size();
+        return whole.insert(dot, mark);
+    }
+    // An "extension" longer than this is part of the name, and is what gets cut.
+    constexpr std::size_t kLongestExtension = 32;
+    std::size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos || dot == 0 || name.size() - dot > kLongestExtension) dot = name.size();
+    const std::string_view extension = name.substr(dot);
+    const std::size_t room = kMaxNameBytes - std::min(kMaxNameBytes, mark.size() + extension.size());
+    std::size_t cut = 0;
+    while (cut < dot) {
+        const std::size_t next = cut + decodeUtf8At(name, cut).length;
+        if (next > room) break;
+        cut = next;
+    }
+    std::string fitted = std::string(name.substr(0, cut)) + std::string(mark) + std::string(extension);
+    if (fitted.size() > kMaxNameBytes) fitted.resize(kMaxNameBytes);  // only a mark or extension past all sense
+    // The cut may leave a dot or blank at the end that sanitising removes:
+    // the name is made a fixed point, so writing it again lands on it.
+    for (std::string again = sanitizePathSegment(fitted); again != fitted; again = sanitizePathSegment(fitted)) {
+        fitted = std::move(again);
+    }
+    return fitted;
 }
 
 std::string sanitizeOutputStem(std::string_view stem) {

@@ -19,8 +19,16 @@ std::string defaultPackageName(std::int64_t sessionIndex,
 // no control characters or characters other systems forbid in names.
 std::string sanitizePathSegment(std::string_view name);
 
+// The longest name, in bytes, most file systems take for one folder or file.
+inline constexpr std::size_t kMaxNameBytes = 255;
+
+// `name` with `mark` put before its extension ("A.SYX" and " (2)" give
+// "A (2).SYX"), the stem shortened (never inside a UTF-8 sequence) so the whole
+// stays within kMaxNameBytes bytes. A sanitised name stays sanitised.
+std::string nameWithin(std::string_view name, std::string_view mark = {});
+
 // The relative path split at every run of "/" or "\"; empty parts are dropped and
-// each remaining part is sanitised.
+// each remaining part is sanitised and kept within kMaxNameBytes (nameWithin).
 std::vector<std::string> splitPackagePath(std::string_view relativePath);
 
 // A file-name stem for generated files: separators, ":" and control characters

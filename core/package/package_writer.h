@@ -4,9 +4,11 @@
 // folders and replaces an existing file only with a complete one. Failures
 // throw FileSystemError; a failed write leaves nothing under its name.
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/common/bytes.h"
 #include "core/intake/records.h"
@@ -15,6 +17,14 @@ namespace halvorn {
 
 inline constexpr const char* kSourceChanged = "The source file changed after it was read";
 inline constexpr const char* kCopyMismatch = "The written copy does not match the source";
+
+// One file a package run wrote, as it landed: its package-relative path (the
+// sanitised segments joined by "/"), size and SHA-256.
+struct WrittenFile {
+    std::string path;
+    std::uint64_t size = 0;
+    std::string sha256;
+};
 
 // Called with a function that appends a piece of the file's text.
 using TextProducer = std::function<void(const std::function<void(std::string_view)>& append)>;
@@ -46,6 +56,11 @@ public:
     // Puts everything written so far onto stable storage; throws when the
     // storage reports that any of it was not written.
     virtual void makeDurable() = 0;
+
+    // Every file written so far and not taken back, by path, for a writer
+    // that keeps account of them (the package manifest lists them); none for
+    // one that does not.
+    [[nodiscard]] virtual std::vector<WrittenFile> writtenFiles() const { return {}; }
 };
 
 // "{kSourceChanged} (SHA-256 {read} instead of {scanned})." or the same with

@@ -75,7 +75,13 @@ void addHeading(Lines& lines, const std::string& title) {
 
 void addSummary(Lines& lines, const FileSummary& s) {
     addHeading(lines, "Summary");
-    lines.push_back(s.diskRead ? "This disk/folder was read successfully." : "No disk/folder data has been read yet.");
+    if (s.damagedFiles > 0) {
+        // Never "successfully" over a file that could be read only in part.
+        lines.push_back("This disk/folder was read with damage: " + num(s.damagedFiles) +
+                        " file(s) could be read only in part.");
+    } else {
+        lines.push_back(s.diskRead ? "This disk/folder was read successfully." : "No disk/folder data has been read yet.");
+    }
     lines.push_back(num(s.filesFound) + " file(s) found.");
     lines.push_back(num(s.allDataContainers) + " Yamaha All Data container(s) found.");
     lines.push_back(s.sequenceContainers > 0

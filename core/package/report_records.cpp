@@ -262,6 +262,7 @@ Json toJson(const FileSummary& value) {
     j["canSaveRescuePackage"] = value.canSaveRescuePackage;
     j["availableNow"] = textList(value.availableNow);
     j["future"] = textList(value.future);
+    j["damagedFiles"] = value.damagedFiles;
     return j;
 }
 
@@ -272,6 +273,7 @@ Json toJson(const ManifestSummary& value) {
     j["midiFiles"] = value.midiFiles;
     j["sysexFiles"] = value.sysexFiles;
     j["rawFiles"] = value.rawFiles;
+    j["damagedFiles"] = value.damagedFiles;
     return j;
 }
 
@@ -283,6 +285,21 @@ Json toJson(const ManifestFileEntry& value) {
     j["type"] = value.type;
     if (value.sha256) j["sha256"] = *value.sha256;
     j["status"] = value.status;
+    if (value.packagePath) j["packagePath"] = *value.packagePath;
+    if (value.pathBytes) j["pathBytes"] = *value.pathBytes;
+    if (value.packagePathBytes) j["packagePathBytes"] = *value.packagePathBytes;
+    if (value.declaredSize) j["declaredSize"] = *value.declaredSize;
+    if (value.bytesRead) j["bytesRead"] = *value.bytesRead;
+    if (value.reason) j["reason"] = *value.reason;
+    return j;
+}
+
+Json toJson(const ManifestContentEntry& value) {
+    Json j;
+    j["path"] = value.path;
+    j["size"] = value.size;
+    j["sha256"] = value.sha256;
+    if (value.pathBytes) j["pathBytes"] = *value.pathBytes;
     return j;
 }
 
@@ -294,6 +311,8 @@ Json toJson(const PackageManifest& value) {
     j["packageLayout"] = textList(value.packageLayout);
     j["summary"] = toJson(value.summary);
     j["files"] = listJson(value.files);
+    j["status"] = value.status;
+    j["contents"] = listJson(value.contents);
     return j;
 }
 

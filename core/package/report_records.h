@@ -241,6 +241,7 @@ struct FileSummary {
     bool canSaveRescuePackage = false;
     std::vector<std::string> availableNow;
     std::vector<std::string> future;
+    std::int64_t damagedFiles = 0;  // files that hold only part of what their source declared
 };
 
 struct ManifestSummary {
@@ -249,6 +250,7 @@ struct ManifestSummary {
     std::int64_t midiFiles = 0;
     std::int64_t sysexFiles = 0;
     std::int64_t rawFiles = 0;
+    std::int64_t damagedFiles = 0;  // copied with only the bytes that could be read
 };
 
 struct ManifestFileEntry {
@@ -258,6 +260,25 @@ struct ManifestFileEntry {
     std::string type;  // the detection label
     std::optional<std::string> sha256;
     std::string status;
+    // Where the file's bytes are in the package (package-relative), when they are.
+    std::optional<std::string> packagePath;
+    // The exact bytes of a path that is not valid UTF-8, as lower-case hex: a
+    // JSON text replaces such bytes, so two names could otherwise read alike.
+    std::optional<std::string> pathBytes;
+    std::optional<std::string> packagePathBytes;
+    // A damaged or missing file: the size its source declared, the bytes read
+    // (what the copy holds), and why.
+    std::optional<std::int64_t> declaredSize;
+    std::optional<std::int64_t> bytesRead;
+    std::optional<std::string> reason;
+};
+
+// One file the package holds, as written: what `verify` checks it against.
+struct ManifestContentEntry {
+    std::string path;
+    std::int64_t size = 0;
+    std::string sha256;
+    std::optional<std::string> pathBytes;
 };
 
 struct PackageManifest {
@@ -267,6 +288,10 @@ struct PackageManifest {
     std::vector<std::string> packageLayout;
     ManifestSummary summary;
     std::vector<ManifestFileEntry> files;
+    // "complete", "completed with damage" or "incomplete".
+    std::string status = "complete";
+    // Every file of the package but manifest.json itself, by path.
+    std::vector<ManifestContentEntry> contents;
 };
 
 Json toJson(const SysexFileEntry& value);
@@ -292,6 +317,7 @@ Json toJson(const VoiceSoundCandidate& value);
 Json toJson(const FileSummary& value);
 Json toJson(const ManifestSummary& value);
 Json toJson(const ManifestFileEntry& value);
+Json toJson(const ManifestContentEntry& value);
 Json toJson(const PackageManifest& value);
 
 }  // namespace halvorn

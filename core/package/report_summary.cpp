@@ -99,6 +99,7 @@ FileSummary summarizeFiles(const std::vector<ScannedFile>& files) {
         if (file.detection.type == "midi" && !file.detection.unsupported) ++s.standardMidiFiles;
         s.embeddedMidiFiles += countBlocksOfType(file, "embedded-standard-midi");
         if (file.detection.type == "sequence" && hasNumberedExtension(file, 'K')) ++kxxFiles;
+        if (file.damage) ++s.damagedFiles;
     }
     s.voiceSoundCandidates = countVoiceSoundCandidates(files);
     s.canExportMidi = s.standardMidiFiles + s.embeddedMidiFiles + kxxFiles > 0;

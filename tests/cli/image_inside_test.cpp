@@ -73,15 +73,16 @@ TEST(ImageInside, DamagedFilesAreNamedOnStderrAndInTheReport) {
     }
     temp.write("D.IMG", bytes);
 
+    // It finished, but what it read was damaged: exit 3, never plain success.
     const auto result = runCli({"report", image.string(), "--inside"});
-    ASSERT_EQ(result.exitCode, 0) << result.err;
+    ASSERT_EQ(result.exitCode, 3) << result.err;
     EXPECT_EQ(result.err, "halvorn-cli: D.IMG/SONG.K01: damaged: chain ends after 5 of 8 clusters\n");
     EXPECT_NE(result.out.find("Warnings\n--------\nD.IMG/SONG.K01: damaged: chain ends after 5 of 8 clusters\n"),
               std::string::npos)
         << result.out;
 
     const auto inspect = runCli({"inspect", image.string(), "--inside"});
-    ASSERT_EQ(inspect.exitCode, 0) << inspect.err;
+    ASSERT_EQ(inspect.exitCode, 3) << inspect.err;
     EXPECT_NE(inspect.out.find("File system: FAT12, label DAMAGE"), std::string::npos) << inspect.out;
     EXPECT_NE(inspect.out.find("Files:       1 (1 damaged)"), std::string::npos) << inspect.out;
     EXPECT_NE(inspect.out.find("SONG.K01  8000 bytes  1993-04-01 12:30:00  damaged: chain ends after 5 of 8 clusters "
@@ -89,7 +90,7 @@ TEST(ImageInside, DamagedFilesAreNamedOnStderrAndInTheReport) {
               std::string::npos)
         << inspect.out;
     const auto json = runCli({"inspect", image.string(), "--inside", "--json"});
-    ASSERT_EQ(json.exitCode, 0) << json.err;
+    ASSERT_EQ(json.exitCode, 3) << json.err;
     const Json parsed = Json::parse(json.out);
     EXPECT_EQ(parsed["fileSystem"]["files"][0]["readableSize"], 5120);
     EXPECT_EQ(parsed["fileSystem"]["geometry"]["totalSectors"], 1440);

@@ -10,7 +10,10 @@ namespace halvorn {
 std::array<StatusLed, 5> statusLeds(bool hasSource, std::string_view lcdStatus, std::string_view phase) {
     const bool scanning = lcdStatus == "scanningFiles" || phase == "scan";
     const bool writing = phase == "backup" || phase == "export" || phase == "report";
-    const bool failed = lcdStatus == "backupFailed" || lcdStatus == "unsupportedFormat" || phase == "failed";
+    // A package that holds damaged files is no failure, but it is no plain
+    // success either: the ERROR lamp says a file needs a look.
+    const bool failed = lcdStatus == "backupFailed" || lcdStatus == "unsupportedFormat" ||
+                        lcdStatus == "packageDamaged" || phase == "failed";
     const std::string sourceLight = hasSource ? "green" : "off";
     return {{{"DRIVE", sourceLight},
              {"READ", scanning ? "yellow" : "off"},

@@ -35,7 +35,7 @@ std::string lcdStatusAfterLoad(const std::vector<ScannedFile>& files, bool hasOu
 }
 
 std::string lcdStatusMessage(std::string_view status, std::string_view language) {
-    static constexpr std::array<std::pair<std::string_view, std::string_view>, 11> kKeys{{
+    static constexpr std::array<std::pair<std::string_view, std::string_view>, 12> kKeys{{
         {"insertDisk", "lcd.insertDisk"},
         {"sourceSelected", "lcd.sourceSelected"},
         {"scanningFiles", "lcd.scanningFiles"},
@@ -47,6 +47,7 @@ std::string lcdStatusMessage(std::string_view status, std::string_view language)
         {"backupFailed", "lcd.backupFailed"},
         {"kseqExperimental", "lcd.kseqExperimental"},
         {"diskPackageCreated", "lcd.diskPackageCreated"},
+        {"packageDamaged", "lcd.packageDamaged"},
     }};
     for (const auto& [name, key] : kKeys) {
         if (name == status) return lookupText(language, key);

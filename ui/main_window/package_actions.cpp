@@ -94,6 +94,9 @@ void PackageActions::startPackageAction(const std::string& action, const std::st
             args->containingImage = source.containingImage();
             args->imageFile = source.containingImage();
         }
+        // The files the load could not read are missing from the package,
+        // and it says so, as the command line's back-up does.
+        args->unreadableFiles = source.unreadable();
     } else {
         args->mode = kModeFile;
     }
@@ -176,10 +179,13 @@ void PackageActions::backUp() {
             }
             const std::string location = result->packageInfo ? result->packageInfo->package_path : std::string();
             applyPackageResult(*result, location);
-            if (result->failedFiles > 0) {
+            if (result->verdict == PackageVerdict::Incomplete) {
                 // The package exists but lacks files: it must not read as created.
                 parts_.activity->failActivity(token, "Backup incomplete: " + std::to_string(result->failedFiles) +
                                                          " file(s) missing from the package.");
+            } else if (result->verdict == PackageVerdict::CompletedWithDamage) {
+                parts_.activity->completeActivity(token, "packageDamaged",
+                                                  {.current = result->copiedFiles, .total = n});
             } else {
                 parts_.activity->completeActivity(token, "packageCreated",
                                                   {.current = result->copiedFiles, .total = n});
@@ -204,14 +210,22 @@ void PackageActions::applyPackageResult(const ExportResult& r, const std::string
     emit sessionIndexChanged();
 
     SessionLog& log = *parts_.log;
-    parts_.display->setLcdStatus(r.failedFiles > 0 ? "unsupportedFormat" : "diskPackageCreated");
+    parts_.display->setLcdStatus(r.verdict == PackageVerdict::Incomplete            ? "unsupportedFormat"
+                                 : r.verdict == PackageVerdict::CompletedWithDamage ? "packageDamaged"
+                                                                                    : "diskPackageCreated");
     const auto total = static_cast<std::int64_t>(parts_.source->entries().size());
-    if (r.failedFiles > 0) {
+    if (r.verdict == PackageVerdict::Incomplete) {
         // Which files are missing follows in the action's own messages ("Could not copy …").
         const std::string missing = std::to_string(r.failedFiles) + " file(s) missing from the package";
         parts_.display->setPanelProgress(
             {"failed", r.copiedFiles, total, "Backup incomplete: " + r.backupFolderName + " (" + missing + ")"});
         log.append("Backup incomplete: " + location + ": " + missing + ".");
+    } else if (r.verdict == PackageVerdict::CompletedWithDamage) {
+        const std::string damaged =
+            std::to_string(r.damagedFiles) + " damaged file(s) hold only the bytes that could be read";
+        parts_.display->setPanelProgress(
+            {"complete", r.copiedFiles, total, "Completed with damage: " + r.backupFolderName + " (" + damaged + ")"});
+        log.append("Package completed with damage: " + location + ": " + damaged + ".");
     } else {
         parts_.display->setPanelProgress({"complete", r.copiedFiles, total, "Backup complete: " + r.backupFolderName});
         log.append("Backup complete: " + location + ".");

@@ -73,6 +73,7 @@ SourceSession::LoadTicket SourceSession::beginLoad(SourceDescriptor descriptor, 
     const std::string label = descriptor.label;
     image_.reset();
     containingImage_.reset();
+    unreadable_.clear();
     imageFileSystemFiles_.reset();
     parts_.package->resetForLoad();
     parts_.browser->resetForLoad();
@@ -187,6 +188,7 @@ void SourceSession::finishFolderLoad(LoadTicket ticket, std::shared_ptr<ReadList
 void SourceSession::finishLoadedList(LoadTicket ticket, ReadList list, LoadLogLines lines) {
     const auto unreadable = list.read.unreadable;
     applyLoadedList(std::move(list));
+    unreadable_ = unreadable;
     const std::string& language = parts_.preferences->language();
     SessionLog& log = *parts_.log;
     if (lines.selection) log.append(sourceSelectedMessage(language, *source_));
@@ -331,6 +333,20 @@ void SourceSession::loadMockSource(bool isRefresh) {
     parts_.activity->completeActivity(ticket.token, "sourceReady", {.current = n, .total = n});
 }
 
+namespace {
+
+// The image as it is now: a refresh reads it again because it may have changed.
+HandedOverFile restated(HandedOverFile image) {
+    std::error_code ec;
+    const auto size = fs::file_size(image.file, ec);
+    if (!ec) image.size = static_cast<std::int64_t>(size);
+    const auto modified = fs::last_write_time(image.file, ec);
+    if (!ec) image.modifiedMs = toMillis(modified);
+    return image;
+}
+
+}  // namespace
+
 void SourceSession::refresh() {
     const auto refuse = [this](std::string_view message) {
         parts_.log->append(message);
@@ -342,14 +358,14 @@ void SourceSession::refresh() {
     } else if (source_->kind == "mock") {
         loadMockSource(true);
     } else if (source_->kind == kSourceKindImageContents && image_) {
-        loadImageContentsSource(*image_, true);
+        loadImageContentsSource(restated(*image_), true);
     } else if (source_->kind == "image" || source_->kind == kSourceKindImageContents) {
         if (!image_) {
             refuse(
                 "Current image source cannot be refreshed because its file handle is unavailable. Select the image "
                 "again.");
         } else {
-            loadImageSource(image_, true);
+            loadImageSource(restated(*image_), true);
         }
     } else {
         // Only what the previous load kept is read again: the refresh never
@@ -360,8 +376,10 @@ void SourceSession::refresh() {
             HandedOverFile handed;
             handed.relativePath = entry.scanned.path;
             handed.name = entry.scanned.name;
-            handed.size = entry.scanned.size;
+            // Size and time as the file is now: a refresh is for files that changed.
             std::error_code ec;
+            const auto size = fs::file_size(*entry.file, ec);
+            handed.size = ec ? entry.scanned.size : static_cast<std::int64_t>(size);
             const auto modified = fs::last_write_time(*entry.file, ec);
             handed.modifiedMs = ec ? 0 : toMillis(modified);
             handed.file = *entry.file;

@@ -59,6 +59,8 @@ public:
     // The image a source of the files inside an image reads from, scanned
     // whole: a back-up keeps it beside those files.
     [[nodiscard]] const std::optional<SourceEntry>& containingImage() const { return containingImage_; }
+    // Files of the current source that could not be read at all: a back-up lacks them.
+    [[nodiscard]] const std::vector<UnreadableFile>& unreadable() const { return unreadable_; }
     // A loaded image whose MS-DOS file system can be opened as the source.
     [[nodiscard]] bool canOpenImageContents() const { return imageFileSystemFiles_.has_value(); }
     [[nodiscard]] int generation() const { return generation_; }
@@ -156,6 +158,7 @@ private:
     std::shared_ptr<const std::vector<SourceEntry>> entries_ = std::make_shared<const std::vector<SourceEntry>>();
     std::optional<HandedOverFile> image_;
     std::optional<SourceEntry> containingImage_;
+    std::vector<UnreadableFile> unreadable_;
     // Files in the loaded image's file system, once the worker has found one.
     std::optional<std::size_t> imageFileSystemFiles_;
     int generation_ = 0;

@@ -171,9 +171,10 @@ TEST_F(DamagedImage, EachFaultGivesItsReasonAndOnlyTheBytesTheImageHolds) {
         {"first FAT copy broken", [&](Bytes& im) { setFat(im, a0 + 2, 0xFFF, {1}); },
          "damaged: FAT copies differ on its chain; read from FAT copy 2", std::nullopt, 5120, 3000,
          "FAT copies differ in 1 cluster entry"},
-        {"second FAT copy broken", [&](Bytes& im) { setFat(im, a0 + 2, 0, {2}); },
-         "damaged: FAT copies differ on its chain; read from FAT copy 1", std::nullopt, 5120, 3000,
-         "FAT copies differ in 1 cluster entry"},
+        // The first copy, the one DOS and the instruments read, holds the whole
+        // chain: the file is intact and only the volume has a problem.
+        {"second FAT copy broken", [&](Bytes& im) { setFat(im, a0 + 2, 0, {2}); }, std::nullopt, std::nullopt, 5120,
+         3000, "FAT copies differ in 1 cluster entry"},
         {"both FAT copies broken differently",
          [&](Bytes& im) {
              setFat(im, a0 + 2, 0xFFF, {1});

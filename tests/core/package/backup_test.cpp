@@ -91,13 +91,19 @@ TEST(BackUpFiles, NamesThatLandOnTheSamePackagePathAreAllKept) {
 
     EXPECT_EQ(result.copiedFiles, 4);
     EXPECT_EQ(result.failedFiles, 0);
-    EXPECT_EQ(run.writer.text("original_files/DISK/A?.T01"), "first");
-    EXPECT_EQ(run.writer.text("original_files/DISK/A* (2).T01"), "second");
+    // Names are decided before the copies, as they land: the writer is given
+    // the sanitised, numbered path, and the log names that path.
+    EXPECT_EQ(run.writer.text("original_files/DISK/A_.T01"), "first");
+    EXPECT_EQ(run.writer.text("original_files/DISK/A_ (2).T01"), "second");
     EXPECT_EQ(run.writer.text("original_files/DISK/a_ (3).t01"), "third");
     EXPECT_EQ(run.writer.text("original_files/DISK/README"), "fourth");
-    EXPECT_EQ(result.messages[1],
-              "Copied DISK/A*.T01 to original_files/DISK/A* (2).T01 because another source file lands on the same "
-              "package name.");
+    const auto said = [&](const std::string& message) {
+        return std::find(result.messages.begin(), result.messages.end(), message) != result.messages.end();
+    };
+    EXPECT_TRUE(said("Copied DISK/A?.T01 to original_files/DISK/A_.T01 because its name cannot be used in the "
+                     "package as it is."));
+    EXPECT_TRUE(said("Copied DISK/A*.T01 to original_files/DISK/A_ (2).T01 because another source file lands on "
+                     "the same package name."));
 }
 
 // A copy may take its name during the scan only when the back-up is sure to
@@ -140,7 +146,7 @@ TEST(BackUpFiles, ImageSourceInBothModes) {
 
         const ExportResult result = backUpFiles(run.request);
 
-        EXPECT_EQ(run.writer.text("original_files/DISK 1?.img"), "image bytes");
+        EXPECT_EQ(run.writer.text("original_files/DISK 1_.img"), "image bytes");
         EXPECT_EQ(run.writer.has("image/DISK 1_.img"), row.imageCopy);
         EXPECT_EQ(result.rawImageStatus, "not-available");
         EXPECT_EQ(result.rawImageFailureReason, row.reason);
@@ -163,7 +169,9 @@ TEST(BackUpFiles, FailedImageCopyIsCountedWithItsOwnName) {
     const ExportResult result = backUpFiles(run.request);
     EXPECT_EQ(result.failedFiles, 1);
     EXPECT_EQ(result.copiedFiles, 1);
-    EXPECT_EQ(result.messages[1], "Could not copy image a:b.img: Simulated write failure.");
+    EXPECT_NE(std::find(result.messages.begin(), result.messages.end(),
+                        "Could not copy image a:b.img: Simulated write failure."),
+              result.messages.end());
 }
 
 TEST(BackUpFiles, EmptySourceWritesOnlyTheClosingFiles) {
@@ -238,7 +246,7 @@ TEST(BackUpFiles, CopiesOnSeveralThreadsGiveTheSamePackage) {
         return copied;
     };
     EXPECT_EQ(copies(four.writer), copies(one.writer));
-    EXPECT_EQ(four.writer.text("original_files/DISK/A* (2).T01"), "second");
+    EXPECT_EQ(four.writer.text("original_files/DISK/A_ (2).T01"), "second");
     std::vector<std::int64_t> counted;
     for (const auto& event : four.progress) counted.push_back(event.completed);
     std::sort(counted.begin(), counted.end());

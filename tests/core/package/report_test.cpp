@@ -337,12 +337,13 @@ TEST(PackageManifest, JsonLayoutSummaryAndOptionalDigest) {
               Json::parse(R"({"app":"Halvorn","createdAt":"2026-05-17T00:30:00.000Z","packageName":"Disk_001",
         "packageLayout":["original_files","extracted_sysex","extracted_sequence_blocks","analysis","reports","logs",
         "manifest.json"],
-        "summary":{"originalFiles":1,"failedFiles":1,"midiFiles":0,"sysexFiles":0,"rawFiles":0},
+        "summary":{"originalFiles":1,"failedFiles":1,"midiFiles":0,"sysexFiles":0,"rawFiles":0,"damagedFiles":0},
         "files":[{"path":"D/A.MID","name":"A.MID","size":100,"type":"Standard MIDI File",
                   "status":"Original file preserved"},
                  {"path":"D/B.SYX","name":"B.SYX","size":100,"type":"SysEx",
                   "sha256":"bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb",
-                  "status":"Original file preserved"}]})")
+                  "status":"Original file preserved"}],
+        "status":"complete","contents":[]})")
                   .dump());
 
     // Byte for byte the dump of its tree, whatever the texts hold and with

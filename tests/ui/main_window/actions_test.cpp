@@ -1,4 +1,10 @@
+#include <sys/stat.h>
+
+#include <regex>
+#include <set>
+
 #include "controller_fixture.h"
+#include "tests/cli/cli_run.h"
 #include "tests/core/image/mtools_image.h"
 #include "tests/core/voice/voice_fixtures.h"
 #include "ui/main_window/front_panel_rules.h"
@@ -205,6 +211,77 @@ TEST_F(PackageTest, BackUpWithAFailedCopySaysWhatIsMissingAndLightsError) {
     const auto leds = statusLeds(c.hasSource(), c.lcdStatus().toStdString(), c.panelPhase().toStdString());
     EXPECT_EQ(leds[4].name, "ERROR");
     EXPECT_EQ(leds[4].state, "red");
+}
+
+// One source, two faces: the application's back-up and the command line's
+// give the same verdict and name the same missing files, for the same reasons.
+TEST_F(PackageTest, BackUpTellsTheSameStoryAsTheCommandLine) {
+    writeFile(source->path() / "DISK" / "SONG.MID", smallMidi());
+    ASSERT_EQ(::mkfifo((source->path() / "DISK" / "PIPE").c_str(), 0600), 0);
+    fs::create_symlink(source->path() / "nowhere", source->path() / "DISK" / "LINK");
+    auto& c = make();
+    loadFolder(source->path() / "DISK");
+    const std::size_t before = logSize();
+    c.backUpSource();
+    settle();
+    std::set<std::string> appMissing;
+    for (const auto& line : messages(before)) {
+        if (line.rfind("Could not copy ", 0) == 0) appMissing.insert(line.substr(15));
+    }
+    EXPECT_EQ(c.activityOperation(), "error");
+    EXPECT_EQ(c.lcdStatus(), "unsupportedFormat");
+
+    const auto cli = test_support::runCli(
+        {"backup", (source->path() / "DISK").string(), "--out", (source->path() / "cli-out").string()});
+    EXPECT_EQ(cli.exitCode, 1);
+    std::set<std::string> cliMissing;
+    const std::regex line("halvorn-cli: backup: Could not copy (.*)");
+    std::istringstream err(cli.err);
+    for (std::string text; std::getline(err, text);) {
+        std::smatch match;
+        if (std::regex_match(text, match, line)) cliMissing.insert(match[1]);
+    }
+    EXPECT_EQ(appMissing.size(), 2u) << cli.err;
+    EXPECT_EQ(appMissing, cliMissing) << cli.err;
+    // And the two manifests say the same of every file.
+    const auto statuses = [](const fs::path& package) {
+        std::map<std::string, std::string> byPath;
+        const Json manifest = Json::parse(test_support::slurp(package / "manifest.json"));
+        for (const auto& entry : manifest["files"]) {
+            byPath[entry["path"]] = entry["status"];
+        }
+        return byPath;
+    };
+    EXPECT_EQ(statuses(packagePath()), statuses(test_support::trimmed(cli.out)));
+}
+
+TEST_F(PackageTest, BackUpOfADamagedImageSaysSoAndLightsError) {
+    const test_support::TempFolder imageFolder;
+    const auto image = test_support::buildImage(imageFolder, "D.IMG", "720", "DAMAGE",
+                                                {{"SONG.K01", test_support::patternBytes(5120, 4)}});
+    Bytes bytes = test_support::slurpBytes(image);
+    // The root entry claims 8000 bytes where the chain holds 5 clusters of 1024.
+    for (std::size_t at = 512 * 7;; at += 32) {
+        if (bytes[at + 11] != 0x0F && (bytes[at + 11] & 0x08) == 0) {
+            bytes[at + 28] = 8000 & 0xFF;
+            bytes[at + 29] = 8000 >> 8;
+            break;
+        }
+    }
+    imageFolder.write("D.IMG", bytes);
+    auto& c = make();
+    c.loadImage(QString::fromStdString(image.string()));
+    settle();
+    c.openImageContents();
+    settle();
+    c.backUpSource();
+    settle();
+    EXPECT_EQ(c.lcdStatus(), "packageDamaged");
+    EXPECT_EQ(c.activity().completion, "packageDamaged");
+    const auto leds = statusLeds(c.hasSource(), c.lcdStatus().toStdString(), c.panelPhase().toStdString());
+    EXPECT_EQ(leds[4].state, "red");
+    EXPECT_EQ(c.panelMessage().toStdString().rfind("Completed with damage: ", 0), 0u) << c.panelMessage().toStdString();
+    EXPECT_EQ(Json::parse(test_support::slurp(packagePath() / "manifest.json"))["status"], "completed with damage");
 }
 
 TEST_F(PackageTest, BackUpOfImageContentsKeepsTheImageWholeBesideItsFiles) {
