@@ -17,7 +17,6 @@ constexpr std::uint8_t kNop3 = 0x0A;
 constexpr std::uint8_t kOverflow16 = 0x0B;
 constexpr std::uint8_t kFlux3 = 0x0C;
 constexpr std::uint8_t kOutOfBand = 0x0D;
-constexpr std::uint8_t kFlux1First = 0x0E;
 
 constexpr std::uint8_t kOobIndex = 0x02;
 constexpr std::uint8_t kOobStreamEnd = 0x03;
@@ -146,7 +145,7 @@ TrackImageInfo readKryoFluxStream(ByteView bytes, int cylinder, int head, const 
             }
             i += 4 + size;
         } else {
-            addFlux(code, 1);
+            addFlux(code, 1);  // 0x0E and above: the count itself
             i += 1;
         }
     }
