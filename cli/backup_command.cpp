@@ -1,4 +1,4 @@
-// halvorn-cli backup SOURCE [--inside] --out DIR [--mode file|file-plus-raw]: one back-up
+// halvorn-cli backup SOURCE... [--inside [--merge]] --out DIR [--mode file|file-plus-raw]: one back-up
 // package below DIR, its path on stdout.
 
 #include <filesystem>
@@ -18,7 +18,7 @@ namespace halvorn::cli {
 
 namespace {
 
-constexpr const char* kUsage = "backup SOURCE [--inside] --out DIR [--mode file|file-plus-raw]";
+constexpr const char* kUsage = "backup SOURCE... [--inside [--merge]] --out DIR [--mode file|file-plus-raw]";
 
 int fail(const std::string& message) {
     std::cerr << "halvorn-cli: backup: " << message << "\n";
@@ -26,7 +26,7 @@ int fail(const std::string& message) {
 }
 
 int runBackup(const std::vector<std::string>& args) {
-    const auto line = parseCommandLine("backup", kUsage, args, {kInsideFlag}, {"--out", "--mode"});
+    const auto line = parseCommandLine("backup", kUsage, args, {kInsideFlag, kMergeFlag}, {"--out", "--mode"});
     if (!line) return kExitUsage;
     const auto out = line->option("--out");
     const std::string mode = line->option("--mode").value_or("file");
@@ -36,8 +36,8 @@ int runBackup(const std::vector<std::string>& args) {
                   << "\nUsage: halvorn-cli " << kUsage << "\n";
         return kExitUsage;
     }
-    const auto source = sourceArgument("backup", kUsage, *line);
-    if (!source) return kExitUsage;
+    const auto sources = sourceArguments("backup", kUsage, *line);
+    if (!sources) return kExitUsage;
 
     // The package is made first, so each file is copied into it in the same
     // read that scans it: one read of the source, and the disk busy from the start.
@@ -52,8 +52,8 @@ int runBackup(const std::vector<std::string>& args) {
     // Once the walk has found every file, and when no two of them land on the
     // same package name, each copy takes its name as soon as it is made: the
     // back-up's end then has no renames left to wait for.
-    auto loaded = loadSource(
-        *source, true, line->has(kInsideFlag),
+    auto loaded = loadSources(
+        *sources, true, line->has(kInsideFlag),
         [&](const std::filesystem::path& file, const std::string& path) {
             return package->writer.stageCopy(backupTarget(path), file);
         },
@@ -78,6 +78,7 @@ int runBackup(const std::vector<std::string>& args) {
         exportArgs.containingImage = loaded->containingImage;
         exportArgs.imageFile = loaded->containingImage;
     }
+    exportArgs.decodedDisk = loaded->decodedDisk;
     exportArgs.mode = mode;
     ExportResult result;
     const int status = runPackageExport("backup", *loaded, std::move(exportArgs), result, &*package);

@@ -1,4 +1,4 @@
-// halvorn-cli files SOURCE [--inside] [--top-level] [--json]: read and classify a source.
+// halvorn-cli files SOURCE... [--inside [--merge]] [--top-level] [--json]: read and classify a source.
 
 #include <iostream>
 #include <string>
@@ -12,15 +12,15 @@ namespace halvorn::cli {
 
 namespace {
 
-constexpr const char* kUsage = "files SOURCE [--inside] [--top-level] [--json]";
+constexpr const char* kUsage = "files SOURCE... [--inside [--merge]] [--top-level] [--json]";
 constexpr std::size_t kFlushBytes = 1 << 20;
 
 int runFiles(const std::vector<std::string>& args) {
-    const auto line = parseCommandLine("files", kUsage, args, {"--top-level", "--json", kInsideFlag});
+    const auto line = parseCommandLine("files", kUsage, args, {"--top-level", "--json", kInsideFlag, kMergeFlag});
     if (!line) return kExitUsage;
-    const auto source = sourceArgument("files", kUsage, *line);
-    if (!source) return kExitUsage;
-    const auto loaded = loadSource(*source, !line->has("--top-level"), line->has(kInsideFlag));
+    const auto sources = sourceArguments("files", kUsage, *line);
+    if (!sources) return kExitUsage;
+    const auto loaded = loadSources(*sources, !line->has("--top-level"), line->has(kInsideFlag));
     if (!loaded) return kExitUsage;
 
     if (line->has("--json")) {
