@@ -71,6 +71,7 @@ struct Shot {
     bool outputFolder = true;   // a default output folder exists (else BACKUP DISK opens the prompt)
     bool busy = false;          // an export is left running
     bool selectFolder = false;  // a container expanded and one of its folders selected
+    QString image;              // a disk image loaded in place of the mock disk
     QString scale = QStringLiteral("fit");
     QSize window{1600 + 64, 900 + 64};
 };
@@ -98,6 +99,14 @@ std::map<QString, Shot> knownShots() {
     selected.page = QStringLiteral("data");
     selected.selectFolder = true;
     shots[QStringLiteral("main-data-selected-en")] = selected;
+#ifdef HALVORN_SHOT_FLUX_IMAGE
+    // An instrument-formatted HFE with short tracks: the TEST page shows its disk map.
+    Shot diskMap;
+    diskMap.page = QStringLiteral("test");
+    diskMap.mock = false;
+    diskMap.image = QStringLiteral(HALVORN_SHOT_FLUX_IMAGE);
+    shots[QStringLiteral("main-test-diskmap-en")] = diskMap;
+#endif
     Shot scaled;
     scaled.scale = QStringLiteral("1.5");
     scaled.window = QSize(1280, 800);
@@ -161,6 +170,7 @@ bool take(const QString& name, const Shot& shot, const QString& outDir) {
     scheduler.advance(std::chrono::seconds(16));
     controller->setLanguage(shot.language);
     if (shot.mock) controller->loadMockDisk();
+    if (!shot.image.isEmpty()) controller->loadImage(shot.image);
     settle();
     if (shot.selectFolder) {
         // The first container in the item tree, expanded, and its first folder selected.

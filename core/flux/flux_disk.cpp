@@ -76,7 +76,9 @@ FluxDisk decodeFluxDisk(const std::vector<FluxReadInput>& inputs) {
         };
         const FluxFormat format =
             input.files.empty() ? FluxFormat::none : fluxFormatOf(input.files.front().name, input.files.front().bytes);
-        if (format == FluxFormat::hfe && input.files.size() == 1) {
+        if (input.files.size() == 1 && input.files.front().source != nullptr) {
+            read.info = readScp(*input.files.front().source, fluxSink);
+        } else if (format == FluxFormat::hfe && input.files.size() == 1) {
             read.info = readHfe(input.files.front().bytes,
                                 [&](CellTrack&& cells) { decodeCells(std::move(cells), found[r], read, tally); });
         } else if (format == FluxFormat::scp && input.files.size() == 1) {

@@ -22,6 +22,8 @@ FluxFormat fluxFormatOf(const std::string& fileName, ByteView bytes);
 struct FluxFile {
     std::string name;  // the file's own name, without folders
     ByteView bytes;
+    // In place of the bytes, for an SCP file too large to hold whole.
+    const ByteSource* source = nullptr;
 };
 
 // One read of the disk: one HFE or SCP file, or every stream file of one KryoFlux set.

@@ -1,6 +1,8 @@
 #include "core/flux/scp.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 #include <string>
 
 namespace halvorn {
@@ -32,24 +34,39 @@ bool looksLikeScp(ByteView bytes) {
 }
 
 TrackImageInfo readScp(ByteView bytes, const FluxTrackSink& sink) {
+    ByteSource source;
+    source.size = bytes.size();
+    source.read = [bytes](std::uint64_t offset, std::size_t count, std::uint8_t* out) {
+        if (offset > bytes.size() || bytes.size() - offset < count) return false;
+        std::memcpy(out, bytes.data() + offset, count);
+        return true;
+    };
+    return readScp(source, sink);
+}
+
+TrackImageInfo readScp(const ByteSource& source, const FluxTrackSink& sink) {
     TrackImageInfo info;
     info.format = "SCP";
-    if (!looksLikeScp(bytes)) {
+    const std::uint64_t size = source.size;
+    std::uint8_t header[kExtendedTableOffset] = {};
+    const std::size_t headerBytes = static_cast<std::size_t>(std::min<std::uint64_t>(size, sizeof header));
+    if (!source.read(0, headerBytes, header) || headerBytes < 3 || std::memcmp(header, "SCP", 3) != 0) {
         info.reason = "SCP: the file does not begin with \"SCP\".";
         return info;
     }
-    const std::uint8_t flags = bytes.size() > 8 ? bytes[8] : 0;
+    const ByteView head(header, headerBytes);
+    const std::uint8_t flags = headerBytes > 8 ? header[8] : 0;
     const std::size_t tableAt = (flags & kFlagExtended) ? kExtendedTableOffset : kHeaderBytes;
-    if (bytes.size() < tableAt + 4) {
+    if (size < tableAt + 4 || headerBytes < kHeaderBytes) {
         info.reason = "SCP: the file ends inside its header.";
         return info;
     }
-    const int revolutions = bytes[5];
-    const int startTrack = bytes[6];
-    const int endTrack = bytes[7];
-    const int cellWidth = bytes[9];
-    const int heads = bytes[10];
-    const double tickNs = kBaseTickNs * (bytes[11] + 1);
+    const int revolutions = header[5];
+    const int startTrack = header[6];
+    const int endTrack = header[7];
+    const int cellWidth = header[9];
+    const int heads = header[10];
+    const double tickNs = kBaseTickNs * (header[11] + 1);
     if (revolutions == 0) {
         info.reason = "SCP: the header gives no revolutions.";
         return info;
@@ -62,25 +79,38 @@ TrackImageInfo readScp(ByteView bytes, const FluxTrackSink& sink) {
         info.reason = "SCP: the header's last track comes before its first.";
         return info;
     }
+    std::vector<std::uint8_t> buffer(std::size_t{1} << 20);
     std::uint32_t sum = 0;
-    for (std::size_t i = kHeaderBytes; i < bytes.size(); ++i) sum += bytes[i];
-    const std::uint32_t stored = le32At(bytes, 0x0C);
+    for (std::uint64_t at = kHeaderBytes; at < size;) {
+        const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), size - at));
+        if (!source.read(at, count, buffer.data())) break;
+        for (std::size_t i = 0; i < count; ++i) sum += buffer[i];
+        at += count;
+    }
+    const std::uint32_t stored = le32At(head, 0x0C);
     if (stored != 0 && stored != sum) {
         info.warnings.push_back("checksum differs: the header says " + hex32(stored) + ", the bytes sum to " +
                                 hex32(sum));
     }
+    const std::size_t slots = static_cast<std::size_t>(std::min<std::uint64_t>(kTrackSlots, (size - tableAt) / 4));
+    std::vector<std::uint8_t> table(slots * 4);
+    if (!source.read(tableAt, table.size(), table.data())) {
+        info.reason = "SCP: the track table cannot be read.";
+        return info;
+    }
+    const std::size_t revTable = 4 + std::size_t(revolutions) * 12;
+    std::vector<std::uint8_t> trackHead(revTable);
     int faulty = 0;
-    const std::size_t slots = std::min(kTrackSlots, (bytes.size() - tableAt) / 4);
     for (std::size_t slot = static_cast<std::size_t>(startTrack); slot <= static_cast<std::size_t>(endTrack) && slot < slots;
          ++slot) {
-        const std::size_t at = le32At(bytes, tableAt + slot * 4);
+        const std::uint64_t at = le32At(table, slot * 4);
         if (at == 0) continue;
-        const std::size_t revTable = 4 + std::size_t(revolutions) * 12;
-        if (at >= bytes.size() || bytes.size() - at < revTable || std::memcmp(bytes.data() + at, "TRK", 3) != 0) {
+        if (at >= size || size - at < revTable || !source.read(at, revTable, trackHead.data()) ||
+            std::memcmp(trackHead.data(), "TRK", 3) != 0) {
             ++faulty;
             continue;
         }
-        const int number = bytes[at + 3];
+        const int number = trackHead[3];
         FluxTrack track;
         track.tickNanoseconds = tickNs;
         // Single-sided images number their tracks by cylinder; two-sided ones interleave the heads.
@@ -88,26 +118,34 @@ TrackImageInfo readScp(ByteView bytes, const FluxTrackSink& sink) {
         track.head = heads == 0 ? number % 2 : heads - 1;
         bool broken = false;
         for (int rev = 0; rev < revolutions; ++rev) {
-            const std::size_t entry = at + 4 + std::size_t(rev) * 12;
-            const std::uint32_t count = le32At(bytes, entry + 4);
-            const std::uint32_t offset = le32At(bytes, entry + 8);
-            if (offset > bytes.size() - at || (bytes.size() - at - offset) / 2 < count) {
+            const std::size_t entry = 4 + std::size_t(rev) * 12;
+            const std::uint32_t count = le32At(trackHead, entry + 4);
+            const std::uint32_t offset = le32At(trackHead, entry + 8);
+            if (offset > size - at || (size - at - offset) / 2 < count) {
                 broken = true;
                 break;
             }
             if (rev > 0) track.revolutionStarts.push_back(track.intervals.size());
-            const std::uint8_t* data = bytes.data() + at + offset;
-            std::uint32_t carry = 0;
             track.intervals.reserve(track.intervals.size() + count);
-            for (std::uint32_t i = 0; i < count; ++i) {
-                const std::uint32_t value = (std::uint32_t{data[2 * i]} << 8) | data[2 * i + 1];
-                if (value == 0) {
-                    carry += 0x10000;  // no transition within 65536 ticks: the count goes on
-                    continue;
+            std::uint32_t carry = 0;
+            for (std::uint32_t done = 0; done < count;) {
+                const std::uint32_t piece = std::min<std::uint32_t>(count - done, static_cast<std::uint32_t>(buffer.size() / 2));
+                if (!source.read(at + offset + std::uint64_t{done} * 2, std::size_t{piece} * 2, buffer.data())) {
+                    broken = true;
+                    break;
                 }
-                track.intervals.push_back(value + carry);
-                carry = 0;
+                for (std::uint32_t i = 0; i < piece; ++i) {
+                    const std::uint32_t value = (std::uint32_t{buffer[2 * i]} << 8) | buffer[2 * i + 1];
+                    if (value == 0) {
+                        carry += 0x10000;  // no transition within 65536 ticks: the count goes on
+                        continue;
+                    }
+                    track.intervals.push_back(value + carry);
+                    carry = 0;
+                }
+                done += piece;
             }
+            if (broken) break;
         }
         if (broken) ++faulty;
         if (track.intervals.empty()) continue;

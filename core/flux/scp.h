@@ -13,5 +13,8 @@ bool looksLikeScp(ByteView bytes);
 // Every track side with all its revolutions. The checksum is checked and a
 // mismatch is a warning, not a failure.
 TrackImageInfo readScp(ByteView bytes, const FluxTrackSink& sink);
+// The same, reading one revolution at a time: a file of many revolutions
+// never sits in memory whole.
+TrackImageInfo readScp(const ByteSource& source, const FluxTrackSink& sink);
 
 }  // namespace halvorn

@@ -305,7 +305,9 @@ Bytes flatSectorImage(const SectorImage& image) {
 }
 
 std::string sectorName(const ImageSector& s) {
-    return "C" + std::to_string(s.cylinder) + " H" + std::to_string(s.head) + " R" + std::to_string(s.record);
+    char text[40];
+    std::snprintf(text, sizeof text, "C%d H%d R%d", s.cylinder, s.head, s.record);
+    return text;
 }
 
 Json sectorMapJson(const SectorImage& image, const std::vector<std::string>& readLabels) {

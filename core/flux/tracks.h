@@ -34,6 +34,13 @@ struct FluxTrack {
     std::vector<std::size_t> revolutionStarts;
 };
 
+// Random access to an image's bytes, for one too large to hold whole: `read`
+// fills `out` with `count` bytes from `offset` and says whether it could.
+struct ByteSource {
+    std::uint64_t size = 0;
+    std::function<bool(std::uint64_t offset, std::size_t count, std::uint8_t* out)> read;
+};
+
 using CellTrackSink = std::function<void(CellTrack&&)>;
 using FluxTrackSink = std::function<void(FluxTrack&&)>;
 

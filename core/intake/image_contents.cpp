@@ -1,7 +1,13 @@
 #include "core/intake/image_contents.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <map>
+#include <memory>
 #include <fstream>
 
 #include "core/common/errors.h"
@@ -28,7 +34,7 @@ struct LoadedImage {
     std::string tooLarge;  // set instead of bytes for an image beyond kMaxFileSystemImageBytes
 };
 
-LoadedImage loadImage(const fs::path& image) {
+LoadedImage loadImage(const fs::path& image, bool readBytes = true) {
     std::error_code ec;
     const fs::file_status status = fs::status(image, ec);
     if (ec) throw FileSystemError(ec.message());
@@ -48,6 +54,7 @@ LoadedImage loadImage(const fs::path& image) {
                           " bytes, more than a floppy disk file system is read from.";
         return loaded;
     }
+    if (!readBytes) return loaded;
     SourceEntry whole;
     whole.file = loaded.absolute;
     loaded.bytes = readEntryContent(whole);
@@ -91,6 +98,36 @@ std::vector<fs::path> kryoFluxFolderFiles(const fs::path& folder) {
     if (ec) return {};
     std::sort(files.begin(), files.end());
     return files;
+}
+
+// An SCP file of many revolutions runs to tens of megabytes; beyond this it is
+// read a revolution at a time instead of whole.
+constexpr std::uintmax_t kStreamedScpBytes = 16 << 20;
+
+struct FileCloser {
+    void operator()(std::FILE* file) const {
+        if (file != nullptr) std::fclose(file);
+    }
+};
+
+ByteSource fileByteSource(const fs::path& file, std::uint64_t size) {
+    std::shared_ptr<std::FILE> handle(std::fopen(file.c_str(), "rb"), FileCloser{});
+    if (!handle) throw FileSystemError(std::strerror(errno));
+    ByteSource source;
+    source.size = size;
+    source.read = [handle](std::uint64_t offset, std::size_t count, std::uint8_t* out) {
+        if (offset > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max())) return false;
+        if (fseeko(handle.get(), static_cast<off_t>(offset), SEEK_SET) != 0) return false;
+        return std::fread(out, 1, count, handle.get()) == count;
+    };
+    return source;
+}
+
+bool isScpFile(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    char head[3] = {};
+    in.read(head, sizeof head);
+    return in.gcount() == 3 && std::memcmp(head, "SCP", 3) == 0;
 }
 
 bool startsWithFluxSignature(const fs::path& file) {
@@ -209,6 +246,7 @@ ImageContentsResult readFluxContentsSource(const std::vector<fs::path>& reads, c
     FluxContents flux;
     // Every read's files stay loaded until the disk is decoded; a floppy's flux is a few megabytes.
     std::vector<LoadedImage> loaded;
+    std::map<std::size_t, ByteSource> streamed;  // by index in loaded
     std::vector<std::size_t> firstOfRead;
     std::vector<std::string> labels;
     for (const fs::path& read : reads) {
@@ -220,7 +258,11 @@ ImageContentsResult readFluxContentsSource(const std::vector<fs::path>& reads, c
         labels.push_back(absolute.filename().string());
         firstOfRead.push_back(loaded.size());
         for (const fs::path& file : files) {
-            LoadedImage one = loadImage(file);
+            const bool stream = !folder && fs::file_size(file, ec) > kStreamedScpBytes && !ec && isScpFile(file);
+            LoadedImage one = loadImage(file, !stream);
+            if (stream) {
+                streamed.emplace(loaded.size(), fileByteSource(one.absolute, fs::file_size(file)));
+            }
             if (!one.tooLarge.empty()) throw FileSystemError("The file is too large for a floppy disk image.");
             if (folder) one.name = labels.back() + "/" + one.name;
             loaded.push_back(std::move(one));
@@ -232,18 +274,28 @@ ImageContentsResult readFluxContentsSource(const std::vector<fs::path>& reads, c
         FluxReadInput input;
         input.label = labels[r];
         for (std::size_t i = firstOfRead[r]; i < firstOfRead[r + 1]; ++i) {
-            input.files.push_back({loaded[i].absolute.filename().string(), loaded[i].bytes});
+            const auto source = streamed.find(i);
+            input.files.push_back({loaded[i].absolute.filename().string(), loaded[i].bytes,
+                                   source == streamed.end() ? nullptr : &source->second});
         }
         inputs.push_back(std::move(input));
     }
     flux.disk = decodeFluxDisk(inputs);
     flux.summary = fluxDiskSummary(flux.disk);
-    for (const LoadedImage& one : loaded) {
+    for (std::size_t i = 0; i < loaded.size(); ++i) {
+        const LoadedImage& one = loaded[i];
         SourceEntry original;
-        original.scanned = scanFileContent(
-            FileFacts{one.absolute.filename().string(), one.name, static_cast<std::int64_t>(one.bytes.size()), one.modifiedMs},
-            one.bytes);
         original.file = one.absolute;
+        if (const auto source = streamed.find(i); source != streamed.end()) {
+            FileScanner scanner(FileFacts{one.absolute.filename().string(), one.name,
+                                          static_cast<std::int64_t>(source->second.size), one.modifiedMs});
+            streamEntryContent(original, [&](ByteView chunk) { scanner.update(chunk); });
+            original.scanned = scanner.finish();
+        } else {
+            original.scanned = scanFileContent(FileFacts{one.absolute.filename().string(), one.name,
+                                                         static_cast<std::int64_t>(one.bytes.size()), one.modifiedMs},
+                                               one.bytes);
+        }
         flux.originals.push_back(std::move(original));
     }
     if (flux.originals.size() == 1) result.image = flux.originals.front();

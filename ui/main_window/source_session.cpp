@@ -3,6 +3,7 @@
 #include <QMetaObject>
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 
 #include "core/analysis/item_tree.h"
 #include "core/intake/mock_disk.h"
@@ -75,6 +76,8 @@ SourceSession::LoadTicket SourceSession::beginLoad(SourceDescriptor descriptor, 
     containingImage_.reset();
     unreadable_.clear();
     imageFileSystemFiles_.reset();
+    decodedDisk_.reset();
+    diskMapFile_.clear();
     parts_.package->resetForLoad();
     parts_.browser->resetForLoad();
     setSource(std::move(descriptor), {}, {}, sourceFacts({}));
@@ -247,16 +250,29 @@ void SourceSession::finishImageLoad(LoadTicket ticket, std::shared_ptr<ReadList>
 void SourceSession::lookForFileSystem(int generation, HandedOverFile image) {
     parts_.services->runner->run([this, generation, image] {
         std::optional<std::size_t> files;
+        std::shared_ptr<const DecodedDiskOutput> decoded;
         try {
-            const FatReadResult read = readImageFileSystem(image.file);
-            if (read.volume) files = read.volume->files.size();
+            if (isFluxImageSource(image.file)) {
+                // The image itself is the source and is backed up as it is.
+                const ImageContentsResult contents = readFluxContentsSource({image.file});
+                if (contents.volume) files = contents.volume->files.size();
+                decoded = decodedDiskOutput(contents, true);
+            } else {
+                const FatReadResult read = readImageFileSystem(image.file);
+                if (read.volume) files = read.volume->files.size();
+            }
         } catch (const std::exception&) {
             // The image was read a moment ago; if it is gone now, nothing is offered.
         }
         QMetaObject::invokeMethod(
             this,
-            [this, generation, files] {
-                if (!isCurrentLoad(generation) || !files || !source_ || source_->kind != "image") return;
+            [this, generation, files, decoded] {
+                if (!isCurrentLoad(generation) || !source_ || source_->kind != "image") return;
+                if (decoded) setDecodedDisk(decoded, generation);
+                if (!files) {
+                    if (decoded) emit changed();
+                    return;
+                }
                 imageFileSystemFiles_ = files;
                 parts_.log->append(lookupText(parts_.preferences->language(), "log.imageHoldsFileSystem",
                                               {{"count", static_cast<std::int64_t>(*files)}}));
@@ -264,6 +280,19 @@ void SourceSession::lookForFileSystem(int generation, HandedOverFile image) {
             },
             Qt::QueuedConnection);
     });
+}
+
+void SourceSession::setDecodedDisk(std::shared_ptr<const DecodedDiskOutput> disk, int generation) {
+    decodedDisk_ = std::move(disk);
+    diskMapFile_.clear();
+    parts_.log->append(lookupText(parts_.preferences->language(), "log.fluxDecoded", {{"summary", decodedDisk_->summary}}));
+    if (decodedDisk_->diskMapSvg.empty() || !diskMapFolder_.isValid()) return;
+    // A new name per load: the view's picture cache keys by file name.
+    const std::string path =
+        diskMapFolder_.filePath(QStringLiteral("disk_map_%1.svg").arg(generation)).toStdString();
+    std::ofstream out(path, std::ios::binary);
+    out << decodedDisk_->diskMapSvg;
+    if (out) diskMapFile_ = path;
 }
 
 void SourceSession::openImageContents() {
@@ -308,6 +337,7 @@ void SourceSession::finishImageContentsLoad(LoadTicket ticket, HandedOverFile im
         return;
     }
     source_ = contents->source.descriptor;
+    if (contents->flux) setDecodedDisk(decodedDiskOutput(*contents, contents->image.has_value()), ticket.generation);
     containingImage_ = std::move(contents->image);
     finishLoadedList(ticket, ReadList{std::move(contents->source), std::move(read->facts)},
                      {.selection = true, .summary = true});
