@@ -1,6 +1,8 @@
 // halvorn-cli backup SOURCE... [--inside [--merge]] --out DIR [--mode file|file-plus-raw]: one back-up
 // package below DIR, its path on stdout.
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <iostream>
 #include <optional>
@@ -9,6 +11,7 @@
 
 #include "cli/package_command.h"
 #include "cli/registry.h"
+#include "cli/stop_signals.h"
 #include "cli/source_loading.h"
 #include "core/package/backup_action.h"
 #include "host/file_services.h"
@@ -41,11 +44,16 @@ int runBackup(const std::vector<std::string>& args) {
 
     // The package is made first, so each file is copied into it in the same
     // read that scans it: one read of the source, and the disk busy from the start.
+    const StopOnSignals stopOnSignals;
+    reportIncompletePackages("backup", *out);
     std::optional<host::OpenedPackage> package;
+    std::error_code ignored;
+    const std::filesystem::path backupsRoot = std::filesystem::absolute(*out, ignored) / host::kBackupsFolderName;
+    const bool backupsRootExisted = std::filesystem::exists(backupsRoot, ignored);
     try {
         package.emplace(host::createExportPackage(*out));
     } catch (const std::exception& error) {
-        return fail(error.what());
+        return fail("cannot make a package in " + *out + ": " + error.what());
     }
     std::optional<host::BackgroundWriteBack> writeBack(std::in_place, package->info.package_path,
                                                        [&] { return package->writer.bytesStaged(); });
@@ -68,6 +76,8 @@ int runBackup(const std::vector<std::string>& args) {
         const std::string packagePath = package->info.package_path;
         package.reset();
         host::removeUnusedPackage(packagePath);
+        // A run that wrote nothing leaves nothing, not even the folder of packages.
+        if (!backupsRootExisted) ::rmdir(backupsRoot.c_str());
         return kExitUsage;
     }
     host::ExportPackageArgs exportArgs;

@@ -5,6 +5,7 @@
 
 #include "cli/package_command.h"
 #include "cli/registry.h"
+#include "cli/stop_signals.h"
 #include "cli/source_loading.h"
 
 namespace halvorn::cli {
@@ -23,6 +24,7 @@ int runExportMidi(const std::vector<std::string>& args) {
     }
     const auto source = sourceArgument("export-midi", kUsage, *line);
     if (!source) return kExitUsage;
+    const StopOnSignals stopOnSignals;
     auto loaded = loadSource(*source, true, line->has(kInsideFlag));
     if (!loaded) return kExitUsage;
 

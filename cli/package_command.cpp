@@ -3,9 +3,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <filesystem>
 #include <iostream>
 
 #include "cli/registry.h"
+#include "cli/stop_signals.h"
+#include "host/package_folders.h"
 #include "core/package/package_faults.h"
 #include "core/package/report_model.h"
 #include "core/package/session_log.h"
@@ -42,8 +46,29 @@ std::vector<std::string> sessionLogOf(const LoadedSource& loaded) {
 
 }  // namespace
 
+void reportIncompletePackages(const std::string& command, const std::string& destination) {
+    std::error_code ignored;
+    const auto found =
+        host::sweepIncompletePackages(std::filesystem::absolute(destination, ignored), std::chrono::system_clock::now());
+    if (found.empty()) return;
+    std::size_t removed = 0;
+    std::string names;
+    for (const auto& package : found) {
+        removed += package.temporariesRemoved;
+        if (!names.empty()) names += ", ";
+        names += package.name;
+    }
+    std::cerr << "halvorn-cli: " << command << ": " << found.size() << " incomplete package(s) from runs that did not "
+              << "finish in " << (std::filesystem::path(destination) / host::kBackupsFolderName).string() << ": "
+              << names;
+    if (removed > 0) std::cerr << " (" << removed << " temporary file(s) of theirs removed)";
+    std::cerr << "\n";
+}
+
 int runPackageExport(const std::string& command, LoadedSource& loaded, host::ExportPackageArgs exportArgs,
                      ExportResult& result, host::OpenedPackage* package) {
+    if (package == nullptr) reportIncompletePackages(command, exportArgs.parentDestination);
+    exportArgs.stopRequested = stopReason;
     exportArgs.sessionLog = sessionLogOf(loaded);
     const auto bar = progressBar();
     exportArgs.onProgress = bar;
@@ -53,10 +78,16 @@ int runPackageExport(const std::string& command, LoadedSource& loaded, host::Exp
     // A back-up must hold every file of the source: the ones that could not
     // be read are its missing files. The exports copy no originals.
     if (exportArgs.action == kActionBackup) exportArgs.unreadableFiles = loaded.unreadable;
+    const std::string destination = exportArgs.parentDestination;
     try {
         result = host::exportPackage(std::move(exportArgs), report, package);
     } catch (const PackageIncompleteError& error) {
         if (bar) std::cerr << "\n";
+        if (const int signal = stopSignal(); signal != 0) {
+            std::cerr << "halvorn-cli: " << command << ": " << stopReason().value_or("") << " The package is incomplete: "
+                      << error.packagePath << "\n";
+            return stoppedExitStatus(signal);
+        }
         for (const auto& file : error.unwritten()) {
             std::cerr << "halvorn-cli: " << command << ": not written: " << describeUnwritten(file) << "\n";
         }
@@ -65,7 +96,10 @@ int runPackageExport(const std::string& command, LoadedSource& loaded, host::Exp
         return kExitFailed;
     } catch (const std::exception& error) {
         if (bar) std::cerr << "\n";
-        std::cerr << "halvorn-cli: " << command << ": " << error.what() << "\n";
+        std::cerr << "halvorn-cli: " << command << ": ";
+        // Before the package exists the failure is about the output folder: named, so a person knows which.
+        if (package == nullptr) std::cerr << "cannot make a package in " << destination << ": ";
+        std::cerr << error.what() << "\n";
         return kExitFailed;
     }
     if (bar) std::cerr << "\n";

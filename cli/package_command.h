@@ -18,6 +18,11 @@ namespace halvorn::cli {
 // The source's records are moved into the run (a disk's analyses can be
 // large): `loaded` keeps its descriptor and unreadable files only. With
 // `package` the run writes into that package instead of making one.
+// Before a new package is made below `destination`: one line on stderr naming
+// the incomplete packages earlier runs left there (and the temporary files of
+// theirs that were removed), when there are any.
+void reportIncompletePackages(const std::string& command, const std::string& destination);
+
 int runPackageExport(const std::string& command, LoadedSource& loaded, host::ExportPackageArgs exportArgs,
                      ExportResult& result, host::OpenedPackage* package = nullptr);
 

@@ -6,6 +6,7 @@
 #include <iostream>
 
 #include "core/common/errors.h"
+#include "cli/stop_signals.h"
 #include "core/intake/image_contents.h"
 
 namespace halvorn::cli {
@@ -125,6 +126,7 @@ std::optional<LoadedSource> loadSource(const std::string& source, bool recursive
     options.tap = std::move(tap);
     options.walked = std::move(walked);
     options.scanned = std::move(scanned);
+    options.stopRequested = stopReason;
     bool image = false;
     try {
         if (source == kMockSourceArgument) {
@@ -171,6 +173,7 @@ std::optional<LoadedSource> loadSource(const std::string& source, bool recursive
         return std::nullopt;
     }
     for (const auto& file : result.unreadable) {
+        if (file.reason == kStoppedBeforeRead) continue;  // the stop is told once, by the command
         std::cerr << "halvorn-cli: cannot read " << escapedPath(file.path) << ": " << file.reason << "\n";
     }
     for (const auto& file : result.files) {

@@ -2,10 +2,13 @@
 // against the manifest's list of contents (path, size, SHA-256); names each file
 // that differs, is missing or was added.
 
+#include <fcntl.h>
+#include <fts.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -17,6 +20,7 @@
 #include "core/common/sha256.h"
 #include "core/package/package_verify.h"
 #include "host/file_services.h"
+#include "host/package_folders.h"
 
 namespace halvorn::cli {
 
@@ -31,21 +35,70 @@ int unreadable(const std::string& message) {
     return kExitUsage;
 }
 
-// Every file below the package root, links included as what they are (a link
-// is never followed: it is no file the package wrote).
-std::vector<fs::path> packageFiles(const fs::path& root, std::vector<std::string>& problems) {
-    std::vector<fs::path> files;
-    std::error_code error;
-    fs::recursive_directory_iterator it(root, fs::directory_options::none, error);
-    if (error) problems.push_back(root.string() + ": " + error.message());
-    for (; !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
-        const fs::file_status status = it->symlink_status(error);
-        if (error) break;
-        if (fs::is_directory(status)) continue;
-        files.push_back(it->path());
+// Every file below the package root with its size and SHA-256, links and
+// other non-files listed as what they are (a link is never followed: it is no
+// file the package wrote). The walk goes folder by folder (fts changes into
+// each), so a package whose paths run past PATH_MAX is read as well as it was
+// written.
+std::vector<FoundPackageFile> packageFiles(const fs::path& root, std::vector<std::string>& problems,
+                                           const std::function<void(std::size_t)>& progress) {
+    std::vector<FoundPackageFile> found;
+    std::string rootText = root.string();
+    char* roots[] = {rootText.data(), nullptr};
+    FTS* walk = ::fts_open(roots, FTS_PHYSICAL, nullptr);
+    if (walk == nullptr) {
+        problems.push_back(rootText + ": " + host::systemErrorText(errno));
+        return found;
     }
-    if (error) problems.push_back(root.string() + ": " + error.message());
-    return files;
+    const std::size_t prefix = rootText.size() + (rootText.ends_with('/') ? 0 : 1);
+    while (FTSENT* entry = ::fts_read(walk)) {
+        const std::string path = std::string(entry->fts_path, entry->fts_pathlen);
+        switch (entry->fts_info) {
+            case FTS_D:
+            case FTS_DP:
+                continue;
+            case FTS_DNR:
+            case FTS_ERR:
+            case FTS_NS:
+                problems.push_back(path + ": " + host::systemErrorText(entry->fts_errno));
+                continue;
+            default:
+                break;
+        }
+        FoundPackageFile file;
+        file.path = path.size() > prefix ? path.substr(prefix) : path;
+        if (entry->fts_info != FTS_F) {
+            file.sha256 = "(not a regular file)";
+        } else {
+            const int fd = ::open(entry->fts_accpath, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+            if (fd < 0) {
+                file.sha256 = "(unreadable: " + host::systemErrorText(errno) + ")";
+            } else {
+                Sha256 digest;
+                std::vector<std::uint8_t> buffer(256 << 10);
+                for (;;) {
+                    const ssize_t got = ::read(fd, buffer.data(), buffer.size());
+                    if (got < 0 && errno == EINTR) continue;
+                    if (got < 0) {
+                        file.sha256 = "(unreadable: " + host::systemErrorText(errno) + ")";
+                        break;
+                    }
+                    if (got == 0) {
+                        file.sha256 = digest.finishHex();
+                        break;
+                    }
+                    digest.update(ByteView(buffer.data(), static_cast<std::size_t>(got)));
+                    file.size += static_cast<std::uint64_t>(got);
+                }
+                ::close(fd);
+            }
+        }
+        found.push_back(std::move(file));
+        if (progress) progress(found.size());
+    }
+    if (errno != 0 && found.empty()) problems.push_back(rootText + ": " + host::systemErrorText(errno));
+    ::fts_close(walk);
+    return found;
 }
 
 int runVerify(const std::vector<std::string>& args) {
@@ -58,6 +111,12 @@ int runVerify(const std::vector<std::string>& args) {
     const fs::path root = line->positionals.front();
     std::error_code error;
     if (!fs::is_directory(root, error)) return unreadable(root.string() + " is not a package folder");
+    // A run that stopped or was killed leaves the marker it began with.
+    if (fs::exists(fs::symlink_status(root / host::kIncompleteMarkerName, error))) {
+        std::cout << "verify: package status: incomplete (its run did not finish)\n";
+        std::cerr << "halvorn-cli: verify: " << root.string() << " is incomplete: the run that made it did not finish\n";
+        return kExitFailed;
+    }
     const fs::path manifestPath = root / kManifestName;
     std::ifstream manifestFile(manifestPath, std::ios::binary);
     if (!manifestFile) return unreadable("cannot read " + manifestPath.string());
@@ -68,35 +127,19 @@ int runVerify(const std::vector<std::string>& args) {
     if (!listed) return unreadable(manifestPath.string() + ": " + reason);
 
     std::vector<std::string> problems;
-    const std::vector<fs::path> paths = packageFiles(root, problems);
-    const bool bar = isatty(STDERR_FILENO) != 0;
-    std::vector<FoundPackageFile> found;
-    found.reserve(paths.size());
-    for (std::size_t i = 0; i < paths.size(); ++i) {
-        FoundPackageFile file;
-        file.path = paths[i].lexically_relative(root).generic_string();
-        if (fs::is_symlink(fs::symlink_status(paths[i], error)) || !fs::is_regular_file(paths[i], error)) {
-            file.sha256 = "(not a regular file)";
-        } else {
-            try {
-                Sha256 digest;
-                host::readFileStreamed(paths[i], [&](ByteView chunk) {
-                    digest.update(chunk);
-                    file.size += chunk.size();
-                });
-                file.sha256 = digest.finishHex();
-            } catch (const std::exception& failure) {
-                file.sha256 = std::string("(unreadable: ") + failure.what() + ")";
-            }
-        }
-        found.push_back(std::move(file));
-        if (bar) {
+    std::function<void(std::size_t)> progress;
+    if (isatty(STDERR_FILENO) != 0) {
+        // The number of files is known only after the walk: the bar counts up
+        // against the manifest's list.
+        progress = [total = std::max<std::size_t>(listed->files.size(), 1)](std::size_t done) {
             constexpr std::size_t kWidth = 30;
-            const std::size_t filled = (i + 1) * kWidth / paths.size();
-            std::cerr << "\r[" << std::string(filled, '#') << std::string(kWidth - filled, ' ') << "] " << i + 1
-                      << "/" << paths.size() << (i + 1 == paths.size() ? "\n" : "") << std::flush;
-        }
+            const std::size_t filled = std::min(done, total) * kWidth / total;
+            std::cerr << "\r[" << std::string(filled, '#') << std::string(kWidth - filled, ' ') << "] " << done << "/"
+                      << total << std::flush;
+        };
     }
+    const std::vector<FoundPackageFile> found = packageFiles(root, problems, progress);
+    if (progress) std::cerr << "\n";
 
     const std::vector<PackageDifference> differences = comparePackage(*listed, found);
     for (const PackageDifference& difference : differences) {

@@ -13,6 +13,8 @@
 namespace halvorn::host {
 
 void removeUnusedPackage(const std::filesystem::path& packagePath) {
+    // The marker is ours, not the package's content: it goes with the package.
+    ::unlink((packagePath / kIncompleteMarkerName).c_str());
     // Deepest first, and only what is empty: rmdir refuses anything else.
     std::vector<std::filesystem::path> folders;
     std::error_code error;
@@ -43,6 +45,7 @@ ExportResult exportPackage(ExportPackageArgs args, DiskReport& report, OpenedPac
     request.sessionLog = std::move(args.sessionLog);
     request.onProgress = std::move(args.onProgress);
     request.writer = &writer;
+    request.stopRequested = std::move(args.stopRequested);
     // Copies are read back and hashed and reports formatted: CPU-bound work
     // that goes faster on a core each.
     request.workers = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
@@ -60,6 +63,8 @@ ExportResult exportPackage(ExportPackageArgs args, DiskReport& report, OpenedPac
         throw;
     }
     report = std::move(request.report);
+    // The package is finished, and durable: only now does it stop saying it is incomplete.
+    markPackageFinished(info.package_path);
     result.packageInfo = info;
     return result;
 }

@@ -1,6 +1,11 @@
 #include "host/host_package_writer.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <atomic>
+#include <climits>
 
 #include <cerrno>
 #include <optional>
@@ -23,6 +28,115 @@ std::string fileSha256(const fs::path& path) {
     Sha256 digest;
     readFileStreamed(path, [&](ByteView chunk) { digest.update(chunk); });
     return digest.finishHex();
+}
+
+// --- paths longer than one system call can name --------------------------------------
+//
+// A disk's folders nested deep enough give package paths past PATH_MAX,
+// although every name in them is a good one. Such a file is reached folder by
+// folder from the package root, each level opened relative to the one above,
+// so it fails only where the file system itself refuses it.
+
+class FolderHandle {
+public:
+    explicit FolderHandle(int fd) : fd_(fd) {}
+    ~FolderHandle() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    FolderHandle(FolderHandle&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    FolderHandle(const FolderHandle&) = delete;
+    FolderHandle& operator=(const FolderHandle&) = delete;
+    FolderHandle& operator=(FolderHandle&&) = delete;
+    [[nodiscard]] int fd() const { return fd_; }
+    void replace(FolderHandle&& other) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = std::exchange(other.fd_, -1);
+    }
+
+private:
+    int fd_;
+};
+
+[[noreturn]] void throwErrno(int errorNumber) {
+    throw FileSystemError(systemErrorText(errorNumber));
+}
+
+bool needsFolderWalk(const std::string& packagePath, const std::string& relativePath) {
+    return packageFilePath(packagePath, relativePath).size() >= PATH_MAX;
+}
+
+// The folder that holds the file at `segments` (the last one is the file),
+// made on the way when `make`; a link in place of a folder is refused.
+FolderHandle openParentFolder(const std::string& packagePath, const std::vector<std::string>& segments, bool make) {
+    FolderHandle folder(::open(packagePath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder.fd() < 0) throwErrno(errno);
+    for (std::size_t i = 0; i + 1 < segments.size(); ++i) {
+        if (make && ::mkdirat(folder.fd(), segments[i].c_str(), 0777) != 0 && errno != EEXIST) throwErrno(errno);
+        FolderHandle next(::openat(folder.fd(), segments[i].c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (next.fd() < 0) throwErrno(errno);
+        folder.replace(std::move(next));
+    }
+    return folder;
+}
+
+std::string hashOpenFile(int fd) {
+    Sha256 digest;
+    std::vector<std::uint8_t> buffer(256 << 10);
+    for (off_t at = 0;;) {
+        const ssize_t got = ::pread(fd, buffer.data(), buffer.size(), at);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) throwErrno(errno);
+        if (got == 0) break;
+        digest.update(ByteView(buffer.data(), static_cast<std::size_t>(got)));
+        at += got;
+    }
+    return digest.finishHex();
+}
+
+// Writes the producer's bytes under a temporary name beside the target, hashes
+// them as read back, lets `check` refuse that hash, and renames the file over
+// the target: the same promise as writeFileAtomically. Returns the hash.
+std::string writeByFolderWalk(const std::string& packagePath, const std::string& relativePath,
+                              const ContentProducer& produce,
+                              const std::function<void(const std::string& sha256)>& check = {}) {
+    std::vector<std::string> segments = splitPackagePath(relativePath);
+    if (segments.empty()) segments.push_back("unnamed");
+    const FolderHandle folder = openParentFolder(packagePath, segments, true);
+    static std::atomic<std::uint64_t> written{0};
+    std::string temporary;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temporary = ".halvorn-" + std::to_string(::getpid()) + "-" + std::to_string(written.fetch_add(1)) + ".tmp";
+        fd = ::openat(folder.fd(), temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) throwErrno(errno);
+    }
+    if (fd < 0) throwErrno(EEXIST);
+    try {
+        produce([&](ByteView bytes) {
+            for (std::size_t done = 0; done < bytes.size();) {
+                const ssize_t written = ::write(fd, bytes.data() + done, bytes.size() - done);
+                if (written < 0 && errno == EINTR) continue;
+                if (written < 0) throwErrno(errno);
+                done += static_cast<std::size_t>(written);
+            }
+        });
+        std::string sha256 = hashOpenFile(fd);
+        if (check) check(sha256);
+        if (::close(fd) != 0) {
+            ::unlinkat(folder.fd(), temporary.c_str(), 0);
+            throwErrno(errno);
+        }
+        if (::renameat(folder.fd(), temporary.c_str(), folder.fd(), segments.back().c_str()) != 0) {
+            const int error = errno;
+            ::unlinkat(folder.fd(), temporary.c_str(), 0);
+            throwErrno(error);
+        }
+        return sha256;
+    } catch (...) {
+        ::close(fd);
+        ::unlinkat(folder.fd(), temporary.c_str(), 0);
+        throw;
+    }
 }
 
 }  // namespace
@@ -68,6 +182,12 @@ fs::path HostPackageWriter::prepare(const std::string& relativePath) const {
 }
 
 void HostPackageWriter::writeRelative(const std::string& relativePath, const std::string& text) {
+    if (needsFolderWalk(packagePath_, relativePath)) {
+        writeByFolderWalk(packagePath_, relativePath, [&](const auto& append) {
+            append(ByteView(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+        });
+        return;
+    }
     writeFileAtomically(
         prepare(relativePath),
         [&](const auto& append) { append(ByteView(reinterpret_cast<const std::uint8_t*>(text.data()), text.size())); },
@@ -75,6 +195,10 @@ void HostPackageWriter::writeRelative(const std::string& relativePath, const std
 }
 
 void HostPackageWriter::writeRelative(const std::string& relativePath, ByteView bytes) {
+    if (needsFolderWalk(packagePath_, relativePath)) {
+        writeByFolderWalk(packagePath_, relativePath, [&](const auto& append) { append(bytes); });
+        return;
+    }
     writeFileAtomically(
         prepare(relativePath), [&](const auto& append) { append(bytes); }, Durability::SyncLater);
 }
@@ -92,6 +216,18 @@ void HostPackageWriter::writeStreamed(const std::string& relativePath, const Tex
 
 std::string HostPackageWriter::writeRelative(const std::string& relativePath, const SourceEntry& entry) {
     if (!hasReadableContent(entry)) throw SourceReadError(kNoReadableFileBytes);
+    if (needsFolderWalk(packagePath_, relativePath)) {
+        return writeByFolderWalk(
+            packagePath_, relativePath, [&](const auto& append) { streamEntryContent(entry, append); },
+            [&](const std::string& written) {
+                if (!entry.scanned.sha256 || *entry.scanned.sha256 == written) return;
+                const std::string source = entrySha256(entry);
+                if (source != *entry.scanned.sha256) {
+                    throw SourceReadError(copyMismatchText(kSourceChanged, source, *entry.scanned.sha256));
+                }
+                throw FileSystemError(copyMismatchText(kCopyMismatch, written, *entry.scanned.sha256));
+            });
+    }
     const fs::path target = prepare(relativePath);
     if (entry.file && !entry.extents && entry.scanned.sha256) {
         if (auto staged = takeStaged(*entry.file, target, *entry.scanned.sha256)) {
@@ -118,10 +254,27 @@ std::string HostPackageWriter::writeRelative(const std::string& relativePath, co
 }
 
 std::string HostPackageWriter::writtenSha256(const std::string& relativePath) {
+    if (needsFolderWalk(packagePath_, relativePath)) {
+        const auto segments = splitPackagePath(relativePath);
+        const FolderHandle folder = openParentFolder(packagePath_, segments, false);
+        const FolderHandle file(::openat(folder.fd(), segments.back().c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+        if (file.fd() < 0) throwErrno(errno);
+        return hashOpenFile(file.fd());
+    }
     return fileSha256(targetOf(relativePath));
 }
 
 void HostPackageWriter::removeRelative(const std::string& relativePath) {
+    if (needsFolderWalk(packagePath_, relativePath)) {
+        const auto segments = splitPackagePath(relativePath);
+        try {
+            const FolderHandle folder = openParentFolder(packagePath_, segments, false);
+            if (::unlinkat(folder.fd(), segments.back().c_str(), 0) != 0 && errno != ENOENT) throwErrno(errno);
+        } catch (const FileSystemError&) {
+            if (errno != ENOENT) throw;
+        }
+        return;
+    }
     const fs::path target = targetOf(relativePath);
     if (::unlink(target.c_str()) != 0 && errno != ENOENT) throw FileSystemError(systemErrorText(errno));
 }

@@ -1,8 +1,14 @@
 #include "host/package_folders.h"
 
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <cstdlib>
+#include <fstream>
 #include <cerrno>
 #include <cstdio>
 #include <system_error>
@@ -123,6 +129,25 @@ struct TreeCopy {
     }
 };
 
+std::string hostName() {
+    char name[256] = {};
+    if (::gethostname(name, sizeof name - 1) != 0) return "unknown";
+    return name;
+}
+
+void syncFolder(const fs::path& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) throw FileSystemError(systemErrorText(errno));
+    const int result = ::fsync(fd);
+    const int error = errno;
+    ::close(fd);
+    if (result != 0) throw FileSystemError(systemErrorText(error));
+}
+
+constexpr const char* kRunLine = "Run: ";
+
+void writeIncompleteMarker(const fs::path& package, std::chrono::system_clock::time_point now);
+
 }  // namespace
 
 std::string isoUtcMillis(std::chrono::system_clock::time_point time) {
@@ -158,6 +183,7 @@ DiskPackageInfo createExportPackage(const fs::path& parentDestination, std::chro
         if (::mkdir(candidate.c_str(), 0777) == 0) {
             try {
                 ensurePackageStructure(candidate);
+                writeIncompleteMarker(candidate, now);
             } catch (...) {
                 std::error_code ignored;
                 fs::remove_all(candidate, ignored);
@@ -172,6 +198,73 @@ DiskPackageInfo createExportPackage(const fs::path& parentDestination, std::chro
 
 DiskPackageInfo createDiskPackage(const fs::path& parentDestination, std::chrono::system_clock::time_point now) {
     return createExportPackage(parentDestination, now);
+}
+
+namespace {
+
+void writeIncompleteMarker(const fs::path& package, std::chrono::system_clock::time_point now) {
+    const std::string text =
+        "This rescue package is incomplete: the run that made it has not finished, or was stopped before it did.\n"
+        "Do not rely on it as a back-up; make a new package from the disk.\n"
+        "Started: " + isoUtcMillis(now) + "\n" + kRunLine + std::to_string(::getpid()) + "@" + hostName() + "\n";
+    writeTextFile(package / kIncompleteMarkerName, text);  // synced before it returns
+    syncFolder(package);
+}
+
+// The marker's run is alive when it names a process of this machine that
+// still exists: a package being written right now, by another run.
+bool runStillAlive(const fs::path& marker) {
+    std::ifstream in(marker);
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind(kRunLine, 0) != 0) continue;
+        const std::string run = line.substr(std::string(kRunLine).size());
+        const std::size_t at = run.find('@');
+        if (at == std::string::npos || run.substr(at + 1) != hostName()) return false;
+        const long pid = std::strtol(run.substr(0, at).c_str(), nullptr, 10);
+        return pid > 0 && pid != ::getpid() && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM);
+    }
+    return false;
+}
+
+}  // namespace
+
+void markPackageFinished(const fs::path& packagePath) {
+    if (::unlink((packagePath / kIncompleteMarkerName).c_str()) != 0 && errno != ENOENT) {
+        throw FileSystemError(systemErrorText(errno));
+    }
+    syncFolder(packagePath);
+}
+
+std::vector<IncompletePackage> sweepIncompletePackages(const fs::path& parentDestination,
+                                                       std::chrono::system_clock::time_point runStart) {
+    std::vector<IncompletePackage> found;
+    std::error_code error;
+    const fs::path root = parentDestination / kBackupsFolderName;
+    for (fs::directory_iterator it(root, error), end; !error && it != end; it.increment(error)) {
+        const fs::path marker = it->path() / kIncompleteMarkerName;
+        if (!it->is_directory(error) || it->is_symlink(error) || !fs::is_regular_file(fs::symlink_status(marker, error))) {
+            continue;
+        }
+        if (runStillAlive(marker)) continue;
+        IncompletePackage package{it->path().filename().string(), it->path(), 0};
+        const auto started = fs::file_time_type::clock::now() -
+                             (std::chrono::system_clock::now() - runStart);
+        for (fs::recursive_directory_iterator file(it->path(), error), last; !error && file != last;
+             file.increment(error)) {
+            const std::string name = file->path().filename().string();
+            if (name.rfind(".halvorn-", 0) != 0 || !name.ends_with(".tmp") || !file->is_regular_file(error) ||
+                file->is_symlink(error)) {
+                continue;
+            }
+            if (fs::last_write_time(file->path(), error) < started && !error && fs::remove(file->path(), error)) {
+                ++package.temporariesRemoved;
+            }
+        }
+        error.clear();
+        found.push_back(std::move(package));
+    }
+    std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
+    return found;
 }
 
 void ensurePackageStructure(const fs::path& packagePath) {

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "core/package/host_records.h"
 
@@ -17,7 +18,7 @@ inline constexpr const char* kBackupsFolderName = "Halvorn_Backups";
 std::string isoUtcMillis(std::chrono::system_clock::time_point time);
 
 // Creates "<parentDestination>/Halvorn_Backups/Disk_NNN_<UTC time>" with the first
-// NNN (from 001) whose folder does not exist yet. Each candidate is claimed with a
+// NNN (from 001) whose folder does not exist yet, with the incomplete marker in it. Each candidate is claimed with a
 // create-only mkdir, so two packages made in the same second, even by two
 // processes, never share a folder. An absolute parentDestination that does not
 // exist yet is created; anything else missing or unwritable fails with the
@@ -26,6 +27,26 @@ DiskPackageInfo createExportPackage(const std::filesystem::path& parentDestinati
                                     std::chrono::system_clock::time_point now = std::chrono::system_clock::now());
 DiskPackageInfo createDiskPackage(const std::filesystem::path& parentDestination,
                                   std::chrono::system_clock::time_point now = std::chrono::system_clock::now());
+
+// Every package carries this file at its root from the moment it is made
+// until its closing step has succeeded and is on stable storage: a package
+// whose run was stopped or killed can never pass for a finished one.
+inline constexpr const char* kIncompleteMarkerName = "INCOMPLETE.txt";
+
+// Takes the marker away (and makes that durable): the package is finished.
+void markPackageFinished(const std::filesystem::path& packagePath);
+
+struct IncompletePackage {
+    std::string name;
+    std::filesystem::path path;
+    std::size_t temporariesRemoved = 0;  // temporary files of ours left by the run that stopped
+};
+
+// The packages below <parentDestination>/Halvorn_Backups that still carry the
+// marker and whose run is not alive on this machine; the temporary files of
+// ours in them older than `runStart` are removed. Nothing else is touched.
+std::vector<IncompletePackage> sweepIncompletePackages(const std::filesystem::path& parentDestination,
+                                                       std::chrono::system_clock::time_point runStart);
 
 // Creates whichever of the nine standard subfolders are missing.
 void ensurePackageStructure(const std::filesystem::path& packagePath);

@@ -1,6 +1,7 @@
 #include "core/intake/file_scan.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -132,31 +133,92 @@ void readAheadHint(const std::filesystem::path& file, std::int64_t size) {
     ::close(fd);
 }
 
+namespace {
+
+// Reads until `want` bytes or the end of the file; short only at the end.
+std::size_t readFully(int fd, std::uint8_t* into, std::size_t want) {
+    std::size_t got = 0;
+    while (got < want) {
+        const ssize_t n = ::read(fd, into + got, want - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) throw FileSystemError(std::strerror(errno));
+        if (n == 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    return got;
+}
+
+bool sameMoment(const struct stat& a, const struct stat& b) {
+#if defined(__APPLE__)
+    return a.st_mtimespec.tv_sec == b.st_mtimespec.tv_sec && a.st_mtimespec.tv_nsec == b.st_mtimespec.tv_nsec;
+#else
+    return a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
+#endif
+}
+
+}  // namespace
+
 ScannedFile scanFileOnDisk(const FileFacts& facts, const std::filesystem::path& file, ContentTap* tap,
                            std::size_t chunkSize) {
-    std::FILE* stream = std::fopen(file.c_str(), "rb");
-    if (stream == nullptr) throw FileSystemError(std::strerror(errno));
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) throw FileSystemError(std::strerror(errno));
     struct Closer {
-        std::FILE* f;
-        ~Closer() { std::fclose(f); }
-    } closer{stream};
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat before {};
+    if (::fstat(fd, &before) != 0) throw FileSystemError(std::strerror(errno));
+
+    // Never read past the size the file had when it was listed: one byte more
+    // only tells that it grew. A source that keeps growing is not followed.
+    const bool bounded = facts.size >= 0;
+    const auto listed = static_cast<std::uint64_t>(std::max<std::int64_t>(facts.size, 0));
     FileScanner scanner(facts);
     ReadBuffer buffer(facts.size, chunkSize);
+    std::uint64_t total = 0;
+    bool grew = false;
     for (bool first = true;; first = false) {
-        const std::size_t got = std::fread(buffer.data(), 1, buffer.size(), stream);
-        if (got < buffer.size() && std::ferror(stream)) throw FileSystemError(std::strerror(errno));
-        const ByteView chunk(buffer.data(), got);
+        std::size_t want = buffer.size();
+        if (bounded) want = static_cast<std::size_t>(std::min<std::uint64_t>(want, listed - total + 1));
+        const std::size_t got = readFully(fd, buffer.data(), want);
+        std::size_t keep = got;
+        if (bounded && total + got > listed) {
+            grew = true;
+            keep = static_cast<std::size_t>(listed - total);
+        }
+        const ByteView chunk(buffer.data(), keep);
+        const bool last = got < want || grew;
         // Most files arrive in one read: scanned where they lie, not copied.
-        const bool whole = first && got < buffer.size();
-        if (whole) {
+        if (first && last) {
             scanner.updateWhole(chunk);
         } else {
             scanner.update(chunk);
         }
-        if (tap != nullptr && got > 0) tap->update(chunk);
-        if (got < buffer.size()) break;
+        if (tap != nullptr && keep > 0) tap->update(chunk);
+        total += keep;
+        if (last) break;
+    }
+
+    // What was read is the file only if nothing moved under the read: the same
+    // size and time after it as before, and the name still naming this file.
+    std::string changed;
+    struct stat after {};
+    struct stat byName {};
+    if (grew) {
+        changed = "grew past the " + std::to_string(listed) + " bytes it had when listed";
+    } else if (bounded && total < listed) {
+        changed = "shrank to " + std::to_string(total) + " of the " + std::to_string(listed) +
+                  " bytes it had when listed";
+    } else if (::fstat(fd, &after) != 0 || after.st_size != before.st_size || !sameMoment(after, before) ||
+               ::stat(file.c_str(), &byName) != 0 || byName.st_ino != before.st_ino || byName.st_dev != before.st_dev) {
+        changed = "modified during the read";
     }
     ScannedFile scanned = scanner.finish();
+    if (!changed.empty()) {
+        scanned.damage = std::string(kChangedWhileRead) + ": " + changed;
+        scanned.declaredSize = facts.size;
+        scanned.size = static_cast<std::int64_t>(total);
+    }
     if (tap != nullptr) tap->finish(scanned);
     return scanned;
 }

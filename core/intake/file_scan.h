@@ -64,9 +64,16 @@ public:
     virtual void finish(const ScannedFile& file) = 0;
 };
 
+// The damage text of a file that changed while it was read ("changed while
+// being read: grew past …"): it is copied as read, never called preserved.
+inline constexpr const char* kChangedWhileRead = "changed while being read";
+
 // Reads the file read-only in chunks and scans it, handing each chunk to `tap`
-// as well when there is one. Throws FileSystemError with the system's reason
-// when it cannot be opened or read.
+// as well when there is one; never more than facts.size bytes (a negative
+// size: to its end). A file that grew, shrank or was modified while it was
+// read is scanned as read, its `damage` says how it changed (kChangedWhileRead),
+// `declaredSize` is the listed size and `size` the bytes read. Throws
+// FileSystemError with the system's reason when it cannot be opened or read.
 ScannedFile scanFileOnDisk(const FileFacts& facts, const std::filesystem::path& file, ContentTap* tap = nullptr,
                            std::size_t chunkSize = 1 << 20);
 

@@ -66,10 +66,18 @@ void streamEntryContent(const SourceEntry& entry, const std::function<void(ByteV
     if (entry.file) {
         auto file = openReadOnly(*entry.file);
         ReadBuffer buffer(entry.scanned.size, chunkSize);
+        // The bytes the scan saw, and no more: a file that grew since is copied
+        // as it was scanned (the copy's hash proves it), never followed. An
+        // entry that was never scanned (no digest) is read to its end.
+        const bool bounded = entry.scanned.sha256.has_value() && entry.scanned.size >= 0;
+        auto left = static_cast<std::uint64_t>(std::max<std::int64_t>(entry.scanned.size, 0));
         for (;;) {
-            const std::size_t got = std::fread(buffer.data(), 1, buffer.size(), file.get());
+            const std::size_t want =
+                bounded ? static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), left)) : buffer.size();
+            const std::size_t got = want == 0 ? 0 : std::fread(buffer.data(), 1, want, file.get());
             if (got > 0) sink(ByteView(buffer.data(), got));
-            if (got < buffer.size()) {
+            left -= bounded ? got : 0;
+            if (got < want || want == 0) {
                 if (std::ferror(file.get())) throw SourceReadError(std::strerror(errno));
                 break;
             }

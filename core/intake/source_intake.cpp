@@ -251,6 +251,10 @@ struct ScanOutcome {
 };
 
 void scanHandedOver(const HandedOverFile& file, const ReadOptions& options, ScanOutcome& outcome) {
+    if (options.stopRequested && options.stopRequested()) {
+        outcome.failure = kStoppedBeforeRead;
+        return;
+    }
     try {
         const std::string path = pathOf(file);
         const std::unique_ptr<ContentTap> tap = options.tap ? options.tap(file.file, path) : nullptr;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/common/errors.h"
 #include "core/intake/file_scan.h"
 #include "core/intake/records.h"
 
@@ -50,7 +51,12 @@ struct ReadOptions {
     // Called once the last file is scanned, before the records are gathered
     // (a back-up starts its copies' disk write here).
     std::function<void()> scanned;
+    // When it answers, the files not read yet are left unread (reason
+    // "Stopped before it was read.") and the read ends early.
+    StopRequest stopRequested;
 };
+
+inline constexpr const char* kStoppedBeforeRead = "Stopped before it was read.";
 
 // Runs scanOne(0 … count-1) on options.workers threads, each index once, and
 // reports options.progress after each (never two reports at once).

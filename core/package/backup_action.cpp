@@ -1,5 +1,6 @@
 #include "core/package/backup_action.h"
 
+#include <atomic>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
@@ -53,8 +54,10 @@ ExportResult backUpFiles(ExportRequest& request) {
 
     ActionOutcome outcome;
     outcome.messages.emplace_back("Backup-only package started. MIDI and SysEx export were not run.");
-    const auto total = static_cast<std::int64_t>(request.sourceFiles.size()) + (request.imageFile ? 1 : 0) +
-                       (request.containingImage ? 1 : 0);
+    // The image a source was read from is copied once, with a progress report;
+    // given as the image file too, it is not counted twice.
+    const auto total = static_cast<std::int64_t>(request.sourceFiles.size()) +
+                       (request.containingImage || request.imageFile ? 1 : 0);
 
     // Names are handed out in source order before any copy starts, so which
     // file gets "(2)" does not depend on which thread is faster, and the name
@@ -69,7 +72,12 @@ ExportResult backUpFiles(ExportRequest& request) {
     std::vector<std::optional<std::string>> failures(request.sourceFiles.size());
     std::mutex progressMutex;
     std::int64_t finished = 0;
+    std::atomic<bool> stopped{false};
     forEachInParallel(request.sourceFiles.size(), request.workers, [&](std::size_t i) {
+        if (stopped || (request.stopRequested && request.stopRequested())) {
+            stopped = true;
+            return;
+        }
         try {
             copyVerified(writer, targets[i], request.sourceFiles[i]);
         } catch (const std::exception& error) {
@@ -81,6 +89,10 @@ ExportResult backUpFiles(ExportRequest& request) {
             request.onProgress({"file-backup", finished, total, "Copied " + request.sourceFiles[i].scanned.path});
         }
     });
+    if (stopped) {
+        // What was copied stays; the package is left incomplete and says why.
+        throw ActionStopped(request.stopRequested ? request.stopRequested().value_or("Stopped.") : "Stopped.");
+    }
     for (std::size_t i = 0; i < request.sourceFiles.size(); ++i) {
         const ScannedFile& file = request.sourceFiles[i].scanned;
         const std::string& path = file.path;

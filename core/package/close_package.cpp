@@ -121,6 +121,10 @@ ExportResult closePackage(ExportRequest& request, const ActionOutcome& outcome) 
 ExportResult closePackage(ExportRequest& request, const ActionOutcome& outcome, JsonReportInAdvance* jsonReport) {
     if (request.writer == nullptr) throw std::invalid_argument("The export request has no package writer.");
     PackageWriter& writer = *request.writer;
+    // The last moment an action can stop: from here on the package closes.
+    if (request.stopRequested) {
+        if (auto reason = request.stopRequested()) throw ActionStopped(*reason);
+    }
 
     // What the action wrote is made durable before any file says it is there,
     // and the closing files themselves before a result reports completion. A
@@ -168,6 +172,13 @@ ExportResult closePackage(ExportRequest& request, const ActionOutcome& outcome, 
     section.kseq =
         KseqSection{outcome.kseqAttempted, outcome.kseqConverted, outcome.kseqPreservedRaw, outcome.kseqFailures};
     section.midiDecode = outcome.midiDecode;
+    std::vector<RenamedCopy> renamed;
+    for (std::size_t i = 0; i < outcome.packagePaths.size() && i < request.sourceFiles.size(); ++i) {
+        const auto& packagePath = outcome.packagePaths[i];
+        const std::string& source = request.sourceFiles[i].scanned.path;
+        if (packagePath && *packagePath != "original_files/" + source) renamed.push_back({source, *packagePath});
+    }
+    if (!renamed.empty()) section.renamedCopies = std::move(renamed);
 
     if (request.workers <= 1) writer.makeDurable();
     // The section is complete: a report begun in advance goes on from here.

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/common/errors.h"
 #include "core/common/json.h"
 #include "core/intake/records.h"
 #include "core/intake/source_intake.h"
@@ -61,6 +62,9 @@ struct ExportRequest {
     std::function<void(const ProgressEvent&)> onProgress;
     // The route's writeRelative; must outlive the action.
     PackageWriter* writer = nullptr;
+    // Asked between files and before the closing step: an answer stops the
+    // action (ActionStopped with that reason) and leaves the package incomplete.
+    StopRequest stopRequested;
     // How many threads the action may use: a back-up copies that many files
     // at once (progress then counts copies in the order they finish), and the
     // two reports are written side by side.

@@ -6,6 +6,7 @@
 #include "core/common/utf8.h"
 #include "core/package/package_naming.h"
 #include "core/intake/detection.h"
+#include "core/intake/file_scan.h"
 #include "core/package/export_records.h"
 #include "core/package/report_model.h"
 #include "core/package/report_summary.h"
@@ -68,7 +69,9 @@ PackageManifest buildPackageManifest(const std::vector<SourceEntry>& entries, co
         entry.pathBytes = bytesOf(file.path);
         if (entry.packagePath) entry.packagePathBytes = bytesOf(*entry.packagePath);
         if (file.damage) {
-            if (copied && action == kActionBackup) entry.status = kOriginalDamaged;
+            if (copied && action == kActionBackup) {
+                entry.status = file.damage->rfind(kChangedWhileRead, 0) == 0 ? kOriginalChanged : kOriginalDamaged;
+            }
             entry.declaredSize = file.declaredSize;
             entry.bytesRead = file.size;
             entry.reason = *file.damage;

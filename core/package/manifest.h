@@ -22,6 +22,8 @@ std::string manifestFileStatus(const ScannedFile& file, const std::string& actio
 
 inline constexpr const char* kOriginalNotCopied = "Original file not copied; see the session log";
 inline constexpr const char* kOriginalDamaged = "Original file damaged; the copy holds only the bytes that could be read";
+inline constexpr const char* kOriginalChanged =
+    "Original file changed while being read; the copy holds the bytes as they were read";
 inline constexpr const char* kUnreadableType = "Unreadable file";
 
 // What a package run adds to the manifest beyond its source entries.

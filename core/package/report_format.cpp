@@ -224,6 +224,11 @@ void addBackup(Lines& lines, const BackupSection& b) {
         lines.push_back("Exports: " + num(b.exports->midiFiles) + " MIDI, " + num(b.exports->sysexFiles) + " SysEx, " +
                         num(b.exports->rawFiles) + " raw");
     }
+    if (b.renamedCopies) {
+        for (const RenamedCopy& copy : *b.renamedCopies) {
+            lines.push_back("Copied under another name: " + copy.source + " -> " + copy.packagePath);
+        }
+    }
     if (b.sysexExport) addSysexExport(lines, *b.sysexExport);
     if (b.fullExport) addFullExport(lines, *b.fullExport);
     if (b.kseq) {

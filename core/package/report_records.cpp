@@ -222,6 +222,16 @@ Json toJson(const BackupSection& value) {
     if (value.fullExport) j["fullExport"] = toJson(*value.fullExport);
     if (value.kseq) j["kseq"] = toJson(*value.kseq);
     if (value.midiDecode) j["midiDecode"] = toJson(*value.midiDecode);
+    if (value.renamedCopies) {
+        Json list = Json::array();
+        for (const RenamedCopy& copy : *value.renamedCopies) {
+            Json entry;
+            entry["source"] = copy.source;
+            entry["packagePath"] = copy.packagePath;
+            list.push_back(std::move(entry));
+        }
+        j["renamedCopies"] = std::move(list);
+    }
     return j;
 }
 

@@ -196,6 +196,13 @@ struct KseqSection {
 
 // What the last or current action did. Every key is optional: a report saved
 // before any action has no section or only a sysexExport.
+// A copy that landed under another name than its source path gives: the
+// package's own name for it, so a person can find it.
+struct RenamedCopy {
+    std::string source;
+    std::string packagePath;
+};
+
 struct BackupSection {
     std::optional<std::string> backupFolderName;
     std::optional<FileBackupSection> fileBackup;
@@ -205,6 +212,7 @@ struct BackupSection {
     std::optional<FullExportSummary> fullExport;
     std::optional<KseqSection> kseq;
     std::optional<MidiDecodeSummary> midiDecode;
+    std::optional<std::vector<RenamedCopy>> renamedCopies;  // a back-up's, when any
 };
 
 struct DiskReport {

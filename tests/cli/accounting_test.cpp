@@ -1,4 +1,6 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <map>
 #include <set>
@@ -26,6 +28,20 @@ std::string fromHex(const std::string& hex) {
     return bytes;
 }
 
+// A file below the package, read relative to the package folder: its whole
+// path may be longer than one system call takes.
+std::string sha256Below(const fs::path& package, const std::string& relative) {
+    const int folder = ::open(package.c_str(), O_RDONLY | O_DIRECTORY);
+    const int fd = ::openat(folder, relative.c_str(), O_RDONLY);
+    ::close(folder);
+    if (fd < 0) return "(cannot open " + relative + ")";
+    Sha256 digest;
+    std::uint8_t buffer[65536];
+    for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) > 0;) digest.update(ByteView(buffer, static_cast<std::size_t>(got)));
+    ::close(fd);
+    return digest.finishHex();
+}
+
 // What a back-up's manifest claims for each source file, checked against the
 // package itself: every file listed, each packagePath holding the bytes the
 // entry's SHA-256 names, no two entries on one path, and verify content.
@@ -40,7 +56,7 @@ void expectEveryFileAccountedFor(const fs::path& package, const std::set<std::st
         const std::string packagePath = entry.contains("packagePathBytes") ? fromHex(entry["packagePathBytes"])
                                                                            : entry["packagePath"].get<std::string>();
         EXPECT_TRUE(packagePaths.insert(packagePath).second) << "shared package path " << packagePath;
-        EXPECT_EQ(sha256Hex(test_support::slurpBytes(package / packagePath)), entry["sha256"]) << packagePath;
+        EXPECT_EQ(sha256Below(package, packagePath), entry["sha256"]) << packagePath;
     }
     for (const auto& path : sourcePaths) EXPECT_EQ(listed.count(path), 1u) << "not in the manifest: " << path;
     const auto verified = runCli({"verify", package.string()});
@@ -86,6 +102,12 @@ TEST(Accounting, EveryFileOfAnImageIsListedAndBackedUpWhateverItsName) {
         << log;
     EXPECT_NE(log.find("Copied IMG/SYNTH___.SYX to original_files/IMG/SYNTH_.SYX because its name cannot be used"),
               std::string::npos);
+    // And in the report, beside the source path.
+    const std::string report = slurp(package / "reports" / "disk_report.txt");
+    EXPECT_NE(report.find("Copied under another name: IMG/A_B.SYX -> original_files/IMG/A_B (2).SYX\n"),
+              std::string::npos)
+        << report;
+    EXPECT_EQ(Json::parse(slurp(package / "reports" / "disk_report.json"))["backup"]["renamedCopies"].size(), 6u);  // A__B, A_B, SYNTH___, -NEW-, ._SONG, .DS_Store
 }
 
 TEST(Accounting, FolderNamesOfAnyBytesAndNamesAtTheLengthLimit) {
@@ -103,6 +125,11 @@ TEST(Accounting, FolderNamesOfAnyBytesAndNamesAtTheLengthLimit) {
     temp.write("Disk/" + stem + "*.BIN", bytesOf("star"));
     expected.insert("Disk/" + stem + "?.BIN");
     expected.insert("Disk/" + stem + "*.BIN");
+    // A path of about 4,000 bytes: below the package folder it runs past PATH_MAX.
+    std::string deep = "Disk";
+    while (deep.size() < 3900) deep += "/" + std::string(200, 'D');
+    temp.write(deep + "/SONG.MID", bytesOf("deep"));
+    expected.insert(deep + "/SONG.MID");
 
     const auto backup = runCli({"backup", (temp.path() / "Disk").string(), "--out", (temp.path() / "out").string()});
     ASSERT_EQ(backup.exitCode, 0) << backup.err;
@@ -132,6 +159,26 @@ TEST(Accounting, VerifyNamesEveryFileThatDiffersIsMissingOrWasAdded) {
     EXPECT_NE(result.out.find("1 differ, 1 missing, 1 added"), std::string::npos) << result.out;
 
     EXPECT_EQ(runCli({"verify", (temp.path() / "Disk").string()}).exitCode, 2);  // no manifest: not a package
+}
+
+// Errors name the path they are about, and a run that wrote nothing leaves
+// nothing behind.
+TEST(Accounting, ErrorsNameTheirPathAndAFailedRunLeavesNoFolder) {
+    TempFolder temp;
+    temp.write("Disk/A.SYX", bytesOf("a"));
+    temp.write("blocker", bytesOf("a file where a folder is wanted"));
+    const std::string out = (temp.path() / "blocker" / "out").string();
+    for (const std::string command : {"backup", "export-midi"}) {
+        const auto result = runCli({command, (temp.path() / "Disk").string(), "--out", out});
+        EXPECT_EQ(result.exitCode, 1) << command;
+        EXPECT_NE(result.err.find("cannot make a package in " + out + ": "), std::string::npos) << result.err;
+    }
+
+    const auto missing =
+        runCli({"backup", (temp.path() / "NO.IMG").string(), "--inside", "--out", (temp.path() / "out").string()});
+    EXPECT_EQ(missing.exitCode, 2);
+    EXPECT_NE(missing.err.find((temp.path() / "NO.IMG").string()), std::string::npos) << missing.err;
+    EXPECT_FALSE(fs::exists(temp.path() / "out" / "Halvorn_Backups"));
 }
 
 }  // namespace

@@ -109,7 +109,8 @@ TEST(ExportPackage, SourceThatVanishesOrChangesAfterTheScanIsNotCopied) {
         "Backup-only package started. MIDI and SysEx export were not run.",
         "Could not copy Disk/GONE.T01: No such file or directory",
         "Could not copy Disk/RWRT.T01: The source file changed after it was read (SHA-256 " +
-            sha256Hex(bytesOf("SY80 ALL after, and longer")) + " instead of " + sha256Hex(bytesOf("SY80 ALL before")) +
+            // The copy reads no more than the scan saw: the first 15 bytes of the new content.
+            sha256Hex(bytesOf("SY80 ALL after,")) + " instead of " + sha256Hex(bytesOf("SY80 ALL before")) +
             ").",
         "Backup-only package incomplete: 2 file(s) could not be copied.",
     };

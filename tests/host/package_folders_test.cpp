@@ -65,8 +65,9 @@ TEST(CreateExportPackage, DescribesAFreshPackageWithItsStandardFolders) {
     EXPECT_EQ(info.midi_path, root + "/midi");
     EXPECT_EQ(info.logs_path, root + "/logs");
     EXPECT_EQ(info.created_at, "2026-05-17T00:30:00.042Z");
-    EXPECT_EQ(namesIn(root), (std::vector<std::string>{"debug", "exports", "image", "logs", "midi", "original_files",
-                                                       "raw", "reports", "sysex"}));
+    // A fresh package says it is incomplete until its closing step is done.
+    EXPECT_EQ(namesIn(root), (std::vector<std::string>{"INCOMPLETE.txt", "debug", "exports", "image", "logs", "midi",
+                                                       "original_files", "raw", "reports", "sysex"}));
 
     EXPECT_EQ(keysOf(toJson(info)),
               (std::vector<std::string>{"parent_destination", "backups_root", "package_path", "package_name",

@@ -431,3 +431,40 @@ TEST(BackUpFiles, DiskThatFillsUpNamesEveryFileNotWritten) {
 
 }  // namespace
 }  // namespace halvorn
+
+namespace halvorn {
+namespace {
+
+// The files read from a disk image, and the image kept whole beside them: the
+// progress reaches its end, the image counted once though it is given both as
+// the image file and as the containing image.
+TEST(BackUpFiles, ProgressOfImageContentsReachesItsEnd) {
+    const auto image = entryWithBytes("D.IMG", "image bytes");
+    BackupRun run({entryWithBytes("D.IMG/A.T01", "a"), entryWithBytes("D.IMG/B.T01", "b")});
+    run.request.containingImage = image;
+    run.request.imageFile = image;
+    backUpFiles(run.request);
+    ASSERT_FALSE(run.progress.empty());
+    EXPECT_EQ(run.progress.back().total, 3);
+    EXPECT_EQ(run.progress.back().completed, 3);
+}
+
+// A source file that could not be read at all is missing from the package,
+// named, and makes it incomplete: never a "complete" back-up without it.
+TEST(BackUpFiles, UnreadableSourceFilesAreMissingFromThePackage) {
+    BackupRun run({entryWithBytes("DISK/A.T01", "a")});
+    run.request.unreadableFiles = {{"DISK/PIPE", "Not a regular file."}};
+    const ExportResult result = backUpFiles(run.request);
+    EXPECT_EQ(result.verdict, PackageVerdict::Incomplete);
+    EXPECT_EQ(result.failedFiles, 1);
+    ASSERT_EQ(result.missingFiles.size(), 1u);
+    EXPECT_EQ(result.missingFiles[0].path, "DISK/PIPE");
+    const Json manifest = Json::parse(run.writer.text("manifest.json"));
+    EXPECT_EQ(manifest["status"], "incomplete");
+    EXPECT_EQ(manifest["files"][1]["path"], "DISK/PIPE");
+    EXPECT_EQ(manifest["files"][1]["status"], "Original file not copied; see the session log");
+    EXPECT_EQ(manifest["files"][1]["reason"], "Not a regular file.");
+}
+
+}  // namespace
+}  // namespace halvorn

@@ -199,6 +199,27 @@ TEST_F(ControllerTest, RefreshReadsOnlyWhatThePreviousLoadKept) {
     EXPECT_EQ(c.panelMessage(), "Refreshing source folder.");
 }
 
+// A refresh is for files that changed: their records take the size they have now.
+TEST_F(ControllerTest, RefreshTakesSizesAsTheFilesAreNow) {
+    writeFile(source->path() / "DISK" / "SONG.MID", smallMidi());
+    writeFile(source->path() / "DISK.IMG", std::string(4096, '\x11'));
+    auto& c = make();
+    loadFolder(source->path() / "DISK");
+    writeFile(source->path() / "DISK" / "SONG.MID", smallMidi() + std::string(100, '\0'));
+    c.refreshSource();
+    settle();
+    ASSERT_EQ(c.fileCount(), 1);
+    EXPECT_EQ(c.files()[0].size, static_cast<std::int64_t>(smallMidi().size() + 100));
+
+    c.loadImage(QString::fromStdString((source->path() / "DISK.IMG").string()));
+    settle();
+    writeFile(source->path() / "DISK.IMG", std::string(8192, '\x22'));
+    c.refreshSource();
+    settle();
+    ASSERT_EQ(c.fileCount(), 1);
+    EXPECT_EQ(c.files()[0].size, 8192);
+}
+
 TEST_F(ControllerTest, ImageLoadLogsSelectionAfterReadingAndRefreshesFromItsHandle) {
     writeFile(source->path() / "DISK.IMG", std::string(4096, '\x11'));
     auto& c = make();
