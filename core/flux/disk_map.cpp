@@ -83,16 +83,19 @@ std::string diskMapSvg(const SectorImage& image, const std::vector<std::string>&
     }
     const int columns = std::max(g.cylinders, 1);
     const int rows = std::max(g.sectorsPerTrack, 1);
-    const int width = kMargin + columns * kCell + 20;
+    const int width = std::max(kMargin + columns * kCell + 20, 460);
     const int blockHeight = rows * kCell + kHeadGap;
-    const int legendTop = kMargin + std::max(g.heads, 1) * blockHeight;
+    const int legendTop = kMargin + std::max(g.heads, 1) * blockHeight - kHeadGap + 16;
     const int height = legendTop + 5 * 18 + 10;
     const SectorCounts counts = countSectors(image);
     std::string svg;
     svg.reserve(image.sectors.size() * 220 + 4096);
-    svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + std::to_string(std::max(width, 420)) + "\" height=\"" +
-           std::to_string(height) + "\" font-family=\"sans-serif\" font-size=\"11\">\n";
-    svg += "<title>" + escaped(title) + "</title>\n<rect width=\"100%\" height=\"100%\" fill=\"#FAFAFA\"/>\n";
+    const std::string w = std::to_string(width);
+    const std::string h = std::to_string(height);
+    svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + w + "\" height=\"" + h + "\" viewBox=\"0 0 " + w + " " + h +
+           "\" font-family=\"sans-serif\" font-size=\"11\">\n";
+    svg += "<title>" + escaped(title) + "</title>\n<rect x=\"0\" y=\"0\" width=\"" + w + "\" height=\"" + h +
+           "\" fill=\"#FAFAFA\"/>\n";
     svg += "<text x=\"" + std::to_string(kMargin) + "\" y=\"18\" font-size=\"13\" font-weight=\"bold\">" + escaped(title) +
            "</text>\n";
     for (int h = 0; h < g.heads; ++h) {

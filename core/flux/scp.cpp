@@ -79,7 +79,7 @@ TrackImageInfo readScp(const ByteSource& source, const FluxTrackSink& sink) {
         info.reason = "SCP: the header's last track comes before its first.";
         return info;
     }
-    std::vector<std::uint8_t> buffer(std::size_t{1} << 20);
+    std::vector<std::uint8_t> buffer(static_cast<std::size_t>(std::min<std::uint64_t>(size, std::uint64_t{1} << 20)) + 2);
     std::uint32_t sum = 0;
     for (std::uint64_t at = kHeaderBytes; at < size;) {
         const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), size - at));

@@ -3,7 +3,10 @@
 #include <filesystem>
 #include <system_error>
 
+#include "core/common/json.h"
+#include "core/flux/flux_disk.h"
 #include "host/host_error.h"
+#include "ui/text/text_table.h"
 #include "ui/main_window/test_page_texts.h"
 
 namespace halvorn {
@@ -209,6 +212,18 @@ void MainWindowController::runAction(const QString& qkey) {
     } else if (key == "generateReport") {
         package_.saveReport();
     }
+}
+
+QString MainWindowController::diskMapCounts() const {
+    const auto& disk = source_.decodedDisk();
+    if (!disk || disk->sectorMapJson.empty()) return {};
+    const Json map = Json::parse(disk->sectorMapJson);
+    const Json& counts = map["counts"];
+    return qs(lookupText(preferences_.language(), "diskMap.counts",
+                         {{"good", groupedNumber(counts["good"].get<long long>())},
+                          {"bad", groupedNumber(counts["badCrc"].get<long long>())},
+                          {"missing", groupedNumber(counts["missing"].get<long long>())},
+                          {"disagreeing", groupedNumber(counts["disagreeing"].get<long long>())}}));
 }
 
 }  // namespace halvorn

@@ -57,6 +57,7 @@ class MainWindowController : public QObject {
     Q_PROPERTY(bool canOpenImageContents READ canOpenImageContents NOTIFY sourceChanged)
     Q_PROPERTY(QString diskMapUrl READ diskMapUrl NOTIFY sourceChanged)
     Q_PROPERTY(QString diskMapSummary READ diskMapSummary NOTIFY sourceChanged)
+    Q_PROPERTY(QString diskMapCounts READ diskMapCounts NOTIFY sourceChanged)
     Q_PROPERTY(QString page READ page WRITE showPage NOTIFY pageChanged)
     Q_PROPERTY(QString uiScale READ uiScale WRITE setUiScale NOTIFY uiScaleChanged)
     Q_PROPERTY(bool recursiveScan READ recursiveScan WRITE setRecursiveScan NOTIFY recursiveScanChanged)
@@ -136,6 +137,8 @@ public:
                    ? QString()
                    : QUrl::fromLocalFile(QString::fromStdString(source_.diskMapFile())).toString();
     }
+    // "1,414 good, 1 bad CRC, 25 missing, 0 disagreeing" in the window's language.
+    [[nodiscard]] QString diskMapCounts() const;
     [[nodiscard]] QString diskMapSummary() const {
         return source_.decodedDisk() ? QString::fromStdString(source_.decodedDisk()->summary) : QString();
     }

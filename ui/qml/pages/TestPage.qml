@@ -208,6 +208,16 @@ Item {
                 font.weight: Font.DemiBold
                 Accessible.name: text
             }
+            Text {
+                objectName: "diskMapCounts"
+                width: parent.width
+                text: page.controller ? (page.controller.language, page.controller.diskMapCounts) : ""
+                wrapMode: Text.Wrap
+                color: Style.settingsText
+                font.family: Style.textFamily
+                font.pixelSize: Style.infoSize
+                Accessible.name: text
+            }
             Image {
                 objectName: "diskMapImage"
                 width: parent.width
