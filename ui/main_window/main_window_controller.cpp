@@ -219,7 +219,7 @@ QString MainWindowController::diskMapCounts() const {
     if (!disk || disk->sectorMapJson.empty()) return {};
     const Json map = Json::parse(disk->sectorMapJson);
     const Json& counts = map["counts"];
-    return qs(lookupText(preferences_.language(), "diskMap.counts",
+    return qs(lookupText(preferences_.language(), "page.diskMapCounts",
                          {{"good", groupedNumber(counts["good"].get<long long>())},
                           {"bad", groupedNumber(counts["badCrc"].get<long long>())},
                           {"missing", groupedNumber(counts["missing"].get<long long>())},
