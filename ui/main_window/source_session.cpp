@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "core/analysis/item_tree.h"
+#include "core/flux/kryoflux.h"
 #include "core/intake/mock_disk.h"
 #include "core/package/report_summary.h"
 #include "ui/main_window/activity_tracker.h"
@@ -78,6 +79,7 @@ SourceSession::LoadTicket SourceSession::beginLoad(SourceDescriptor descriptor, 
     imageFileSystemFiles_.reset();
     decodedDisk_.reset();
     diskMapFile_.clear();
+    fluxFolder_.reset();
     parts_.package->resetForLoad();
     parts_.browser->resetForLoad();
     setSource(std::move(descriptor), {}, {}, sourceFacts({}));
@@ -157,6 +159,13 @@ void SourceSession::loadFolderSource(std::vector<HandedOverFile> list, bool isRe
         beginLoad(descriptor, isRefresh ? "Refreshing source folder." : "Loading source folder.", isRefresh);
     parts_.log->append(sourceSelectedMessage(parts_.preferences->language(), descriptor));
     const bool recursive = parts_.preferences->recursiveScan();
+    // A folder of nothing but KryoFlux stream files is one disk read: once
+    // loaded, it is decoded too, so its map shows and a back-up holds its sectors.
+    const std::filesystem::path folder = files->front().file.parent_path();
+    const bool streams = std::all_of(files->begin(), files->end(), [&](const HandedOverFile& f) {
+        return f.file.parent_path() == folder && kryoFluxTrackOfName(f.name).has_value();
+    });
+    if (streams) fluxFolder_ = folder;
     readInBackground(
         ticket,
         [files, recursive, listingProblems] {
@@ -186,6 +195,27 @@ void SourceSession::finishFolderLoad(LoadTicket ticket, std::shared_ptr<ReadList
     }
     // The folder's selection line was logged when the read began.
     finishLoadedList(ticket, std::move(*result), {.selection = false, .summary = true});
+    if (fluxFolder_) decodeFluxFolder(ticket.generation, *fluxFolder_);
+}
+
+void SourceSession::decodeFluxFolder(int generation, std::filesystem::path folder) {
+    parts_.services->runner->run([this, generation, folder] {
+        std::shared_ptr<const DecodedDiskOutput> decoded;
+        try {
+            // The stream files are the source: a back-up copies them as they are.
+            decoded = decodedDiskOutput(readFluxContentsSource({folder}), true);
+        } catch (const std::exception&) {
+            // The folder was read a moment ago; if it is gone now, nothing is decoded.
+        }
+        QMetaObject::invokeMethod(
+            this,
+            [this, generation, decoded] {
+                if (!isCurrentLoad(generation) || !decoded) return;
+                setDecodedDisk(decoded, generation);
+                emit changed();
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 void SourceSession::finishLoadedList(LoadTicket ticket, ReadList list, LoadLogLines lines) {

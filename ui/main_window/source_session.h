@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QTemporaryDir>
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -171,7 +172,9 @@ private:
     std::shared_ptr<const DecodedDiskOutput> decodedDisk_;
     QTemporaryDir diskMapFolder_;
     std::string diskMapFile_;
+    std::optional<std::filesystem::path> fluxFolder_;  // the loaded folder, when it is a KryoFlux stream set
     void setDecodedDisk(std::shared_ptr<const DecodedDiskOutput> disk, int generation);
+    void decodeFluxFolder(int generation, std::filesystem::path folder);
     int generation_ = 0;
     TimerId mockTimer_ = 0;
     int mockStep_ = 0;

@@ -445,5 +445,19 @@ TEST_F(ControllerTest, FluxImageLogsWhatWasDecodedShowsItsMapAndOpensItsFiles) {
     EXPECT_FALSE(c.diskMapUrl().isEmpty());  // the map stays with the files read from it
 }
 
+TEST_F(ControllerTest, KryoFluxFolderIsDecodedAfterItLoads) {
+    auto& c = make();
+    const std::size_t before = logSize();
+    c.loadFolder(QString::fromStdString((std::filesystem::path(HALVORN_FLUX_FIXTURES) / "kryoflux_360k").string()));
+    settle();
+    ASSERT_EQ(c.sourceKind(), "folder");
+    const auto lines = messages(before);
+    EXPECT_NE(std::find(lines.begin(), lines.end(),
+                        "Decoded KryoFlux stream, 40 × 2 tracks, 3 revolutions, 720 of 720 sectors good."),
+              lines.end());
+    EXPECT_FALSE(c.diskMapUrl().isEmpty());
+    EXPECT_EQ(c.diskMapCounts(), "720 good, 0 bad CRC, 0 missing, 0 disagreeing");
+}
+
 }  // namespace
 }  // namespace halvorn::test
