@@ -2,14 +2,18 @@
 SHELL := /bin/bash
 .DEFAULT_GOAL := run
 
-.PHONY: deps configure build run test bench fuzz clean
+.PHONY: deps configure build run test bench fuzz package clean
+
+# Build and test jobs: every core of the machine unless JOBS=N says otherwise
+# (a shared machine, a small one short of memory).
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
 deps:
 	@scripts/install-deps
 
 build: deps
 	cmake --preset dev
-	cmake --build --preset dev
+	cmake --build --preset dev --parallel $(JOBS)
 
 run: build
 	./build/dev/app/halvorn
@@ -26,17 +30,22 @@ screenshot: build
 
 test: deps
 	cmake --preset test
-	cmake --build --preset test
-	ctest --preset test -j2
+	cmake --build --preset test --parallel $(JOBS)
+	ctest --preset test -j$(JOBS)
+
+# The Debian package of the application build, build/dev/halvorn_VERSION_ARCH.deb
+# (`sudo apt install ./build/dev/halvorn_*.deb` installs it with its dependencies).
+package: build
+	cmake --build --preset dev --parallel $(JOBS) --target package
 
 bench: deps
 	cmake --preset bench
-	cmake --build --preset bench --target bench_core make_corpus snapshot_bench kxx_worst_case main_window_stall halvorn-cli
+	cmake --build --preset bench --parallel $(JOBS) --target bench_core make_corpus make_voice_dumps snapshot_bench kxx_worst_case main_window_stall halvorn-cli
 	bench/run-benchmarks build/bench
 
 fuzz: deps
 	cmake --preset fuzz
-	cmake --build --preset fuzz
+	cmake --build --preset fuzz --parallel $(JOBS)
 	fuzz/run-fuzzers build/fuzz
 
 clean:

@@ -1,8 +1,16 @@
 #include "app/app_config.h"
 
+#include <string_view>
+
 #include "ui/qml/views.h"
 
 namespace halvorn {
+
+// The desktop entry, the icon and the package are named by the build's
+// identifier and version; the window system matches the running program to its
+// desktop entry by this one.
+static_assert(std::string_view(AppConfig::bundleIdentifier) == HALVORN_APP_ID);
+static_assert(std::string_view(AppConfig::version) == HALVORN_VERSION);
 
 WindowSpec mainWindowSpec() {
     return {QString::fromLatin1(kMainWindowLabel),

@@ -72,6 +72,8 @@ struct Shot {
     bool busy = false;          // an export is left running
     bool selectFolder = false;  // a container expanded and one of its folders selected
     QString image;              // a disk image loaded in place of the mock disk
+    bool voiceDumps = false;    // a folder of voice dumps instead of the mock disk, the first dump selected
+    bool exportSysex = false;   // the voice SysEx export run to its end
     QString scale = QStringLiteral("fit");
     QSize window{1600 + 64, 900 + 64};
 };
@@ -107,6 +109,19 @@ std::map<QString, Shot> knownShots() {
     diskMap.image = QStringLiteral(HALVORN_SHOT_FLUX_IMAGE);
     shots[QStringLiteral("main-test-diskmap-en")] = diskMap;
 #endif
+    Shot voices;
+    voices.page = QStringLiteral("data");
+    voices.mock = false;
+    voices.voiceDumps = true;
+    shots[QStringLiteral("main-data-voices-en")] = voices;
+    for (const char* language : {"en", "ru"}) {
+        Shot exported;
+        exported.language = QString::fromLatin1(language);
+        exported.mock = false;
+        exported.voiceDumps = true;
+        exported.exportSysex = true;
+        shots[QStringLiteral("main-sysex-exported-%1").arg(exported.language)] = exported;
+    }
     Shot scaled;
     scaled.scale = QStringLiteral("1.5");
     scaled.window = QSize(1280, 800);
@@ -171,7 +186,16 @@ bool take(const QString& name, const Shot& shot, const QString& outDir) {
     controller->setLanguage(shot.language);
     if (shot.mock) controller->loadMockDisk();
     if (!shot.image.isEmpty()) controller->loadImage(shot.image);
+    QTemporaryDir dumps;
+    if (shot.voiceDumps) controller->loadFolder(writeVoiceDumpFolder(dumps.path()));
     settle();
+    if (shot.voiceDumps) {
+        for (const BrowserNode& node : controller->itemTree()) {
+            if (node.name != "LEADS.SYX") continue;
+            controller->selectNode(QString::fromStdString(node.id));
+            break;
+        }
+    }
     if (shot.selectFolder) {
         // The first container in the item tree, expanded, and its first folder selected.
         for (const BrowserNode& node : controller->itemTree()) {
@@ -182,6 +206,7 @@ bool take(const QString& name, const Shot& shot, const QString& outDir) {
         }
     }
     controller->showPage(shot.page);
+    if (shot.exportSysex) controller->runAction(QStringLiteral("exportSysex"));
     if (shot.busy) {
         runner.holding = true;
         controller->runAction(QStringLiteral("backupDisk"));

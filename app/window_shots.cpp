@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QImage>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -11,6 +12,7 @@
 #include <QQuickView>
 #include <QTemporaryDir>
 #include <iostream>
+#include <vector>
 
 #include "app/halvorn_application.h"
 #include "host/host_dialogs.h"
@@ -143,7 +145,38 @@ bool takeBootShot(const QString& outDir, const QString& name, const BootMoment& 
     return written;
 }
 
-bool takeBrowserScreenshot(const QString& outDir, const QString& language) {
+// One voice bulk frame laid out as the instrument writes it: header, 14 zero
+// bytes, memory type and number, element mode, the name, voice data, checksum.
+QByteArray voiceFrame(int slot, const char* name) {
+    QByteArray body("LM  8101VC");
+    body.append(14, '\0');
+    body.append('\0');
+    body.append(static_cast<char>(slot));
+    body.append('\x01');
+    body.append(QByteArray(name).leftJustified(10, ' ', true));
+    while (body.size() < 824) body.append(static_cast<char>((body.size() * 7 + slot) & 0x7F));
+    unsigned sum = 0;
+    for (const char c : body) sum += static_cast<unsigned char>(c) & 0x7F;
+    QByteArray frame("\xF0\x43\x00\x7A\x06\x38", 6);
+    frame.append(body);
+    frame.append(static_cast<char>((128 - sum % 128) % 128));
+    frame.append('\xF7');
+    return frame;
+}
+
+void writeBank(const QString& path, const std::vector<const char*>& names, int damagedSlot) {
+    QByteArray bank;
+    for (int slot = 0; slot < static_cast<int>(names.size()); ++slot) {
+        QByteArray frame = voiceFrame(slot, names[static_cast<std::size_t>(slot)]);
+        if (slot == damagedSlot) frame[frame.size() - 2] = static_cast<char>(frame[frame.size() - 2] ^ 0x01);
+        bank.append(frame);
+    }
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly)) file.write(bank);
+}
+
+bool takeBrowserScreenshot(const QString& outDir, const QString& language, const QString& folder = {},
+                           const QString& shotName = {}) {
     host::FakeHostDialogs dialogs;
     NoClipboard clipboard;
     NoSound sound;
@@ -159,7 +192,11 @@ bool takeBrowserScreenshot(const QString& outDir, const QString& language) {
     }
     MainWindowController* main = app.controller();
     main->setLanguage(language);
-    main->loadMockDisk();
+    if (folder.isEmpty()) {
+        main->loadMockDisk();
+    } else {
+        main->loadFolder(folder);
+    }
     main->detachBrowser();
     QQuickView* window = app.windows().findWindow(QString::fromLatin1(kContainerBrowserLabel));
     auto* browser =
@@ -170,8 +207,19 @@ bool takeBrowserScreenshot(const QString& outDir, const QString& language) {
         std::cerr << "halvorn-screenshot: the container browser did not show the mock disk\n";
         return false;
     }
-    // The first container opened, and the first of its items selected.
     BrowserRowsModel& rows = *browser->rows();
+    if (!folder.isEmpty()) {
+        // The first SysEx dump selected: its voices show in the selection panel.
+        for (int row = 0; row < rows.rowCount(); ++row) {
+            if (!rows.rowAt(row).value("name").toString().endsWith(QStringLiteral(".SYX"))) continue;
+            browser->select(rows.rowAt(row).value("id").toString());
+            break;
+        }
+        window->raise();
+        settle(1200);
+        return save(*window, QDir(outDir).filePath(shotName + QStringLiteral(".png")));
+    }
+    // The first container opened, and the first of its items selected.
     for (int row = 0; row < rows.rowCount(); ++row) {
         if (!rows.rowAt(row).value("hasChildren").toBool()) continue;
         const QString container = rows.rowAt(row).value("id").toString();
@@ -186,8 +234,23 @@ bool takeBrowserScreenshot(const QString& outDir, const QString& language) {
 
 }  // namespace
 
+QString writeVoiceDumpFolder(const QString& folder) {
+    const QString dumps = QDir(folder).filePath(QStringLiteral("DUMPS"));
+    QDir().mkpath(dumps);
+    writeBank(QDir(dumps).filePath(QStringLiteral("LEADS.SYX")),
+              {"Pf:Grand", "SP*Pegasus", "Br:Horns", "St:Warm", "Bs:Finger", "Pd:Glass", "Or:Jazz", "Ld:Saw",
+               "Gt:Nylon", "Ch:Voices", "Mb:Marimba", "Fx:Rain", "Pl:Pluck", "Sy:Sweep", "Dr:Kit 1", "Wn:Flute"},
+              -1);
+    writeBank(QDir(dumps).filePath(QStringLiteral("PADS.SYX")), {"Pd:Dream", "Pd:Choir", "Pd:Strings", "Pd:Velvet"}, 2);
+    return dumps;
+}
+
 std::map<QString, WindowShot> browserAndBootShots() {
     std::map<QString, WindowShot> shots;
+    shots[QStringLiteral("browser-voices-en")] = [](const QString& outDir, const QString& name) {
+        QTemporaryDir folder;
+        return takeBrowserScreenshot(outDir, QStringLiteral("en"), writeVoiceDumpFolder(folder.path()), name);
+    };
     for (const char* language : {"en", "ru"}) {
         const QString code = QString::fromLatin1(language);
         shots[QStringLiteral("browser-") + code] = [code](const QString& outDir, const QString&) {

@@ -28,18 +28,16 @@ int fail(const std::string& message) {
     return kExitFailed;
 }
 
-int runBackup(const std::vector<std::string>& args) {
-    const auto line = parseCommandLine("backup", kUsage, args, {kInsideFlag, kMergeFlag}, {"--out", "--mode"});
-    if (!line) return kExitUsage;
-    const auto out = line->option("--out");
-    const std::string mode = line->option("--mode").value_or("file");
+int runBackup(const CommandLine& line) {
+    const auto out = line.option("--out");
+    const std::string mode = line.option("--mode").value_or("file");
     if (!out || out->empty() || (mode != kModeFile && mode != kModeFilePlusRaw)) {
         std::cerr << "halvorn-cli: backup: "
                   << (!out || out->empty() ? "--out DIR is required" : "unknown mode '" + mode + "'")
                   << "\nUsage: halvorn-cli " << kUsage << "\n";
         return kExitUsage;
     }
-    const auto sources = sourceArguments("backup", kUsage, *line);
+    const auto sources = sourceArguments("backup", kUsage, line);
     if (!sources) return kExitUsage;
 
     // The package is made first, so each file is copied into it in the same
@@ -61,7 +59,7 @@ int runBackup(const std::vector<std::string>& args) {
     // same package name, each copy takes its name as soon as it is made: the
     // back-up's end then has no renames left to wait for.
     auto loaded = loadSources(
-        *sources, true, line->has(kInsideFlag),
+        *sources, true, line.has(kInsideFlag),
         [&](const std::filesystem::path& file, const std::string& path) {
             return package->writer.stageCopy(backupTarget(path), file);
         },
@@ -96,7 +94,29 @@ int runBackup(const std::vector<std::string>& args) {
     return status;
 }
 
-const CommandRegistrar registrar(Command{"backup", kUsage, runBackup});
+const CommandRegistrar registrar(Command{
+    .name = "backup",
+    .usage = kUsage,
+    .help = {.summary = "Writes one back-up package below DIR and prints its path. It holds the untouched original "
+                        "files, the reports, the session log and the manifest; with --inside also the disk image "
+                        "itself, byte for byte (of a flux or emulator image also the decoded sector image, "
+                        "reports/sector_map.json and reports/disk_map.svg). A package that lacks a file says so: the missing files are named on "
+                        "stderr and the command exits 1.",
+             .arguments = {sourceArgumentHelp()},
+             .options = {outOption(),
+                         {"--mode",
+                          "MODE",
+                          "file copies the source's files (the default); file-plus-raw also copies a disk image "
+                          "SOURCE whole as image/NAME",
+                          {kModeFile, kModeFilePlusRaw}},
+                         insideOption(),
+                         mergeOption(),
+                         mockOption()},
+             .exitCodes = packageExitCodes(),
+             .examples = {"halvorn-cli backup /media/floppy --out ~/Rescue",
+                          "halvorn-cli backup DISK.IMG --inside --out ~/Rescue",
+                          "halvorn-cli backup READ1.scp READ2.hfe --inside --merge --out ~/Rescue"}},
+    .parsed = runBackup});
 
 }  // namespace
 

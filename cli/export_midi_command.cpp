@@ -14,18 +14,16 @@ namespace {
 
 constexpr const char* kUsage = "export-midi SOURCE [--inside] --out DIR";
 
-int runExportMidi(const std::vector<std::string>& args) {
-    const auto line = parseCommandLine("export-midi", kUsage, args, {kInsideFlag}, {"--out"});
-    if (!line) return kExitUsage;
-    const auto out = line->option("--out");
+int runExportMidi(const CommandLine& line) {
+    const auto out = line.option("--out");
     if (!out || out->empty()) {
         std::cerr << "halvorn-cli: export-midi: --out DIR is required\nUsage: halvorn-cli " << kUsage << "\n";
         return kExitUsage;
     }
-    const auto source = sourceArgument("export-midi", kUsage, *line);
+    const auto source = sourceArgument("export-midi", kUsage, line);
     if (!source) return kExitUsage;
     const StopOnSignals stopOnSignals;
-    auto loaded = loadSource(*source, true, line->has(kInsideFlag));
+    auto loaded = loadSource(*source, true, line.has(kInsideFlag));
     if (!loaded) return kExitUsage;
 
     host::ExportPackageArgs exportArgs;
@@ -38,7 +36,19 @@ int runExportMidi(const std::vector<std::string>& args) {
     return runPackageExport("export-midi", *loaded, std::move(exportArgs), result);
 }
 
-const CommandRegistrar registrar(Command{"export-midi", kUsage, runExportMidi});
+const CommandRegistrar registrar(Command{
+    .name = "export-midi",
+    .usage = kUsage,
+    .help = {.summary = "Writes one MIDI export package below DIR and prints its path. Standard MIDI Files are "
+                        "copied as they are; songs in one-song (.Mnn), sequencer (.Knn) and All Data (.Tnn) files "
+                        "are written as Standard MIDI Files with their debug files; native sequence files also get "
+                        "an experimental decoding, labelled as such. The package carries the reports, the session "
+                        "log and the manifest.",
+             .arguments = {sourceArgumentHelp()},
+             .options = {outOption(), insideOption(), mockOption()},
+             .exitCodes = packageExitCodes(),
+             .examples = {"halvorn-cli export-midi /media/floppy --out ~/Rescue"}},
+    .parsed = runExportMidi});
 
 }  // namespace
 

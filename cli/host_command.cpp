@@ -59,7 +59,19 @@ int runHostCommand(const std::vector<std::string>& args) {
     return kExitSuccess;
 }
 
-const CommandRegistrar registrar({"host", "host COMMAND [JSON-ARGS]   call one host command by name", runHostCommand});
+const CommandRegistrar registrar(Command{
+    .name = "host",
+    .usage = "host COMMAND [JSON-ARGS]",
+    .run = runHostCommand,
+    .help = {.summary = "Calls one host command by name, through the same dispatcher as the application, and prints "
+                        "its JSON result; its error text goes to stderr. There is no window here, so the dialog "
+                        "commands answer with an error instead of a dialog.",
+             .arguments = {{"COMMAND", "the host command's name", host::hostCommandNames()},
+                           {"JSON-ARGS", "its arguments as one JSON object (none: {})", {}}},
+             .exitCodes = {{kExitSuccess, "the command's result is on stdout"},
+                           {kExitFailed, "the command failed (its error text on stderr)"},
+                           {kExitUsage, "usage error: no such host command, or JSON-ARGS is not valid JSON"}},
+             .examples = {"halvorn-cli host default_output_folder"}}});
 
 }  // namespace
 }  // namespace halvorn::cli

@@ -188,16 +188,14 @@ std::optional<int> inspectInside(const std::filesystem::path& path, bool json) {
     return damagedFileCount(*read.volume) > 0 ? kExitDamaged : kExitSuccess;
 }
 
-int runInspect(const std::vector<std::string>& args) {
-    const auto line = parseCommandLine("inspect", kUsage, args, {"--json", kInsideFlag});
-    if (!line) return kExitUsage;
-    if (line->positionals.size() != 1 || line->has(kMockSourceArgument)) {
+int runInspect(const CommandLine& line) {
+    if (line.positionals.size() != 1 || line.has(kMockSourceArgument)) {
         std::cerr << "halvorn-cli: inspect: exactly one FILE is expected\nUsage: halvorn-cli " << kUsage << "\n";
         return kExitUsage;
     }
-    const std::filesystem::path path(line->positionals.front());
-    if (line->has(kInsideFlag)) {
-        if (const auto status = inspectInside(path, line->has("--json"))) return *status;
+    const std::filesystem::path path(line.positionals.front());
+    if (line.has(kInsideFlag)) {
+        if (const auto status = inspectInside(path, line.has("--json"))) return *status;
     }
 
     ScannedFile file;
@@ -235,7 +233,7 @@ int runInspect(const std::vector<std::string>& args) {
         }
     }
 
-    if (line->has("--json")) {
+    if (line.has("--json")) {
         std::cout << dumpJson(out) << "\n";
     } else {
         std::cout << describeFile(file);
@@ -249,7 +247,18 @@ int runInspect(const std::vector<std::string>& args) {
     return std::cout ? kExitSuccess : kExitFailed;
 }
 
-const CommandRegistrar registrar(Command{"inspect", kUsage, runInspect});
+const CommandRegistrar registrar(Command{
+    .name = "inspect",
+    .usage = kUsage,
+    .help = {.summary = "Prints everything Halvorn can say about one file: its detection, the inside of an All Data "
+                        "container, the experimental decoding of a sequence file, the conversion of a one-song "
+                        "file, the songs it holds and its voice banks. With --inside, the disk image's file system "
+                        "instead: label, geometry, free space, and every damaged file.",
+             .arguments = {{"FILE", "the one file to inspect (a disk image file with --inside)", {}}},
+             .options = {{"--json", "", "the records as JSON instead of text", {}},
+                         {kInsideFlag, "", "the MS-DOS (FAT12/FAT16) file system inside the disk image FILE", {}}},
+             .examples = {"halvorn-cli inspect /media/floppy/SONG.M01", "halvorn-cli inspect DISK.IMG --inside"}},
+    .parsed = runInspect});
 
 }  // namespace
 

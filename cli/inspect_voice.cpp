@@ -1,13 +1,13 @@
 // The voice sections of `inspect FILE`: the TG77-safe analysis of an SY1 voice
-// bank, and the frame split of any SysEx file, so a user can check a voice dump
-// captured from an instrument against the same gate every written bank passes.
+// bank, and the frames of any SysEx file with the verdict the voice export gives
+// each, and for a voice frame its memory slot, element mode and name.
 
 #include <sstream>
 
 #include "cli/registry.h"
 #include "core/analysis/item_tree.h"
 #include "core/voice/voice_bank.h"
-#include "core/voice/voice_frame.h"
+#include "core/voice/voice_dump.h"
 
 namespace halvorn::cli {
 
@@ -42,13 +42,34 @@ std::string describeVoiceBank(const Json& bank) {
 
 std::string describeVoiceFrames(const Json& split) {
     std::ostringstream out;
-    out << "Frames:     " << split["frameCount"].get<int>() << ", accepted " << split["parserValidCount"].get<int>()
+    out << "Frames:     " << split["frameCount"].get<int>() << ", valid " << split["parserValidCount"].get<int>()
         << "\n";
     for (const auto& frame : split["frames"]) {
         out << "  at " << frame["offset"].get<std::size_t>() << ", " << frame["length"].get<std::size_t>() << " bytes, "
-            << (frame["accepted"].get<bool>() ? "accepted" : "rejected") << "\n";
+            << verdictText(verdictFromCode(frame["verdict"].get<std::string>()));
+        if (frame.contains("slot")) {
+            out << ", slot " << frame["slot"].get<int>() << ", \"" << frame["name"].get<std::string>() << "\", mode "
+                << frame["mode"].get<int>();
+            if (frame.contains("modeLabel")) out << " " << frame["modeLabel"].get<std::string>();
+        }
+        out << "\n";
     }
     return out.str();
+}
+
+Json describeDumpFrames(ByteView content) {
+    const std::vector<DumpFrame> frames = splitVoiceDump(content);
+    Json frameList = Json::array();
+    int valid = 0;
+    for (const DumpFrame& frame : frames) {
+        valid += frame.verdict == DumpFrameVerdict::valid ? 1 : 0;
+        frameList.push_back(toJson(frame));
+    }
+    Json j;
+    j["frameCount"] = frames.size();
+    j["parserValidCount"] = valid;
+    j["frames"] = std::move(frameList);
+    return j;
 }
 
 const InspectSectionRegistrar voiceBankSection(InspectSection{
@@ -63,7 +84,7 @@ const InspectSectionRegistrar voiceFramesSection(InspectSection{
     61, "voiceFrames",
     [](const ScannedFile& file, const Bytes& content) -> std::optional<Json> {
         if (file.detection.type != "sysex") return std::nullopt;
-        return toJson(splitVoiceBank(content));
+        return describeDumpFrames(content);
     },
     describeVoiceFrames});
 

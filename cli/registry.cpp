@@ -23,6 +23,28 @@ int withDamage(int status, const std::vector<ScannedFile>& files) {
     return damaged ? kExitDamaged : status;
 }
 
+std::optional<std::string> CommandLine::option(const std::string& name) const {
+    const auto it = options.find(name);
+    if (it == options.end()) return std::nullopt;
+    return it->second;
+}
+
+std::vector<ExitCode> standardExitCodes() {
+    return {
+        {kExitSuccess, "success"},
+        {kExitFailed, "the action failed (its message on stderr)"},
+        {kExitUsage, "usage error, or the source could not be read"},
+        {kExitDamaged, "finished, but what it read was damaged (every damaged file named on stderr)"},
+    };
+}
+
+std::vector<ExitCode> packageExitCodes() {
+    std::vector<ExitCode> codes = standardExitCodes();
+    codes.push_back({130, "stopped by SIGINT (Ctrl-C); the package stays marked incomplete (INCOMPLETE.txt)"});
+    codes.push_back({143, "stopped by SIGTERM; the package stays marked incomplete (INCOMPLETE.txt)"});
+    return codes;
+}
+
 void registerCommand(Command command) {
     commandTable().push_back(std::move(command));
 }

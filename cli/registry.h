@@ -3,7 +3,9 @@
 // lives beside nothing but its own code.
 
 #include <functional>
+#include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -22,12 +24,66 @@ inline constexpr int kExitDamaged = 3; // finished, but what it read was damaged
 // part; any other status as it is.
 int withDamage(int status, const std::vector<ScannedFile>& files);
 
+// The parsed arguments of a command: flags without a value (--json), options
+// with one (--out DIR or --out=DIR) and the positional arguments, in order.
+struct CommandLine {
+    std::vector<std::string> positionals;
+    std::set<std::string> flags;
+    std::map<std::string, std::string> options;
+
+    bool has(const std::string& flag) const { return flags.count(flag) != 0; }
+    std::optional<std::string> option(const std::string& name) const;
+};
+
+// A flag (no `value`) or an option taking a value named `value` ("DIR").
+// `choices` are the values it takes, for the help and the shell's completion;
+// the command itself rejects any other.
+struct CommandOption {
+    std::string name;
+    std::string value;
+    std::string help;
+    std::vector<std::string> choices;
+};
+
+// A positional argument ("SOURCE"), with the words it may be, when they are few.
+struct CommandArgument {
+    std::string name;
+    std::string help;
+    std::vector<std::string> choices;
+};
+
+struct ExitCode {
+    int code = 0;
+    std::string meaning;
+};
+
+// 0, 1, 2 and 3 as every command that reads a source uses them.
+std::vector<ExitCode> standardExitCodes();
+// The same, and 130/143 for the commands that write a package and stop cleanly on SIGINT/SIGTERM.
+std::vector<ExitCode> packageExitCodes();
+
+// The help text `halvorn-cli COMMAND --help`, the man page and the bash
+// completion are all made from this.
+struct CommandHelp {
+    std::string summary;  // what the command does; the first sentence stands alone in listings
+    std::vector<CommandArgument> arguments;
+    std::vector<CommandOption> options;  // "--mock" is accepted by every command; list it where it means something
+    std::vector<ExitCode> exitCodes = standardExitCodes();
+    std::vector<std::string> examples;
+};
+
+// A command either declares its options in `help` and gets them parsed
+// (`parsed`), or takes its arguments as given (`run`, e.g. `host`, whose
+// JSON-ARGS may be anything).
 using CommandFunction = std::function<int(const std::vector<std::string>& args)>;
+using ParsedCommandFunction = std::function<int(const CommandLine& line)>;
 
 struct Command {
     std::string name;
-    std::string usage;  // one line, shown by `halvorn-cli` without arguments
+    std::string usage;  // one line: the command and its arguments, without "halvorn-cli"
     CommandFunction run;
+    CommandHelp help;
+    ParsedCommandFunction parsed;
 };
 
 void registerCommand(Command command);

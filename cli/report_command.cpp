@@ -14,21 +14,29 @@ namespace {
 
 constexpr const char* kUsage = "report SOURCE [--inside] [--json]";
 
-int runReport(const std::vector<std::string>& args) {
-    const auto line = parseCommandLine("report", kUsage, args, {"--json", kInsideFlag});
-    if (!line) return kExitUsage;
-    const auto source = sourceArgument("report", kUsage, *line);
+int runReport(const CommandLine& line) {
+    const auto source = sourceArgument("report", kUsage, line);
     if (!source) return kExitUsage;
-    const auto loaded = loadSource(*source, true, line->has(kInsideFlag));
+    const auto loaded = loadSource(*source, true, line.has(kInsideFlag));
     if (!loaded) return kExitUsage;
 
     const DiskReport report = mainWindowReport(loaded->descriptor, loaded->files, std::nullopt);
-    std::cout << (line->has("--json") ? formatReportJson(report) : formatReportText(report)) << "\n";
+    std::cout << (line.has("--json") ? formatReportJson(report) : formatReportText(report)) << "\n";
     std::cout.flush();
     return withDamage(std::cout ? kExitSuccess : kExitFailed, loaded->files);
 }
 
-const CommandRegistrar registrar(Command{"report", kUsage, runReport});
+const CommandRegistrar registrar(Command{
+    .name = "report",
+    .usage = kUsage,
+    .help = {.summary = "Prints the disk report of the source, as the main window makes it, without writing a "
+                        "package: the text report, or with --json the JSON report.",
+             .arguments = {sourceArgumentHelp()},
+             .options = {{"--json", "", "the JSON report instead of the text report", {}},
+                         insideOption(),
+                         mockOption()},
+             .examples = {"halvorn-cli report /media/floppy > disk_report.txt"}},
+    .parsed = runReport});
 
 }  // namespace
 

@@ -2,6 +2,9 @@
 
 #include <unistd.h>
 
+#include <CLI/CLI.hpp>
+
+#include <algorithm>
 #include <filesystem>
 #include <iostream>
 
@@ -58,48 +61,107 @@ std::string escapedPath(const std::string& path) {
     return out;
 }
 
-std::optional<std::string> CommandLine::option(const std::string& name) const {
-    const auto it = options.find(name);
-    if (it == options.end()) return std::nullopt;
-    return it->second;
+CommandArgument sourceArgumentHelp() {
+    return {"SOURCE",
+            "a folder (every file below it), a disk image file (read whole), or --mock; a source is only ever read",
+            {}};
+}
+
+CommandOption mockOption() {
+    return {kMockSourceArgument, "", "the built-in mock disk of synthetic files as SOURCE", {}};
+}
+
+CommandOption mergeOption() {
+    return {kMergeFlag,
+            "",
+            "with --inside and two or more SOURCEs, each an HFE or SCP file or a KryoFlux folder read from the same "
+            "disk: decode them into one sector image, a sector good in any read is good, and the sector map names "
+            "the read each sector came from",
+            {}};
+}
+
+CommandOption insideOption() {
+    return {kInsideFlag,
+            "",
+            "read the files of the MS-DOS (FAT12/FAT16) file system inside a disk image file, with paths "
+            "IMAGE/FOLDER/FILE, instead of the image as one file; an HFE or SCP file or a KryoFlux folder is "
+            "decoded to sectors first; an image without one says why on stderr and is read whole",
+            {}};
+}
+
+CommandOption outOption() {
+    return {"--out", "DIR", "the folder the package is made in, as a new folder of its own (required)", {}};
 }
 
 std::optional<CommandLine> parseCommandLine(const std::string& command, const std::string& usage,
                                             const std::vector<std::string>& args, const std::set<std::string>& flags,
                                             const std::set<std::string>& options) {
+    CLI::App app;
+    app.set_help_flag();  // --help is answered before a command runs
+    app.allow_extras();   // unknown options are named below, in our words
     CommandLine line;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (arg == "--") {
-            line.positionals.insert(line.positionals.end(), args.begin() + static_cast<std::ptrdiff_t>(i) + 1,
-                                    args.end());
-            break;
-        }
-        if (arg.size() < 2 || arg[0] != '-' || arg[1] != '-') {
-            if (arg.size() > 1 && arg[0] == '-') {
-                usageError(command, usage, "unknown option '" + arg + "'");
-                return std::nullopt;
-            }
-            line.positionals.push_back(arg);
-            continue;
-        }
+    std::set<std::string> flagNames = flags;
+    flagNames.insert(kMockSourceArgument);
+    std::map<std::string, CLI::Option*> flagOptions;
+    for (const auto& name : flagNames) flagOptions[name] = app.add_flag(name)->disable_flag_override();
+    std::map<std::string, std::string> values;
+    std::map<std::string, CLI::Option*> valueOptions;
+    for (const auto& name : options) {
+        valueOptions[name] = app.add_option(name, values[name])->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    }
+    app.add_option("positionals", line.positionals);
+
+    // A flag given a value (--json=yes, --json=) is no option of ours; CLI11
+    // would take some of those for the flag.
+    for (const auto& arg : args) {
+        if (arg == "--") break;
         const std::size_t equals = arg.find('=');
-        const std::string name = arg.substr(0, equals);
-        if (options.count(name) != 0) {
-            if (equals != std::string::npos) {
-                line.options[name] = arg.substr(equals + 1);
-            } else if (i + 1 < args.size()) {
-                line.options[name] = args[++i];
-            } else {
-                usageError(command, usage, "option '" + name + "' needs a value");
-                return std::nullopt;
-            }
-        } else if (equals == std::string::npos && (flags.count(arg) != 0 || arg == kMockSourceArgument)) {
-            line.flags.insert(arg);
-        } else {
+        if (equals != std::string::npos && flagNames.count(arg.substr(0, equals)) != 0) {
             usageError(command, usage, "unknown option '" + arg + "'");
             return std::nullopt;
         }
+    }
+    // "--out=" gives --out an empty value, which the command then rejects in
+    // its own words; CLI11 would call the value missing.
+    const auto optionsEnd = std::find(args.begin(), args.end(), std::string("--"));
+    std::vector<std::string> reversed;  // CLI11 takes the arguments last first
+    for (auto it = args.end(); it != args.begin();) {
+        --it;
+        const std::string& arg = *it;
+        const std::string name = arg.substr(0, arg.size() - 1);
+        if (it < optionsEnd && !arg.empty() && arg.back() == '=' && options.count(name) != 0) {
+            reversed.push_back("");
+            reversed.push_back(name);
+        } else {
+            reversed.push_back(arg);
+        }
+    }
+    try {
+        app.parse(reversed);
+    } catch (const CLI::ArgumentMismatch& error) {
+        const std::string what = error.what();
+        for (const auto& name : options) {
+            if (what.rfind(name + ":", 0) == 0) {
+                usageError(command, usage, "option '" + name + "' needs a value");
+                return std::nullopt;
+            }
+        }
+        usageError(command, usage, what);
+        return std::nullopt;
+    } catch (const CLI::ParseError& error) {
+        usageError(command, usage, error.what());
+        return std::nullopt;
+    }
+    for (const auto& extra : app.remaining()) {
+        if (extra == "--") continue;
+        usageError(command, usage, "unknown option '" + extra + "'");
+        return std::nullopt;
+    }
+    for (const auto& [name, option] : flagOptions) {
+        if (option->count() > 0) line.flags.insert(name);
+    }
+    for (const auto& [name, option] : valueOptions) {
+        if (option->count() > 0) line.options[name] = values[name];
     }
     return line;
 }

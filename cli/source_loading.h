@@ -1,7 +1,7 @@
 #pragma once
 // Turning a SOURCE argument (a folder, a disk image file, or --mock) into the
 // source's descriptor, scanned files and entries, the same way for every command;
-// plus the small argument parser the commands share.
+// plus the argument parser the commands share.
 
 #include <functional>
 #include <map>
@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/registry.h"
 #include "core/image/fat_volume.h"
 #include "core/intake/records.h"
 #include "core/intake/source_intake.h"
@@ -20,21 +21,11 @@ namespace halvorn::cli {
 
 inline constexpr const char* kMockSourceArgument = "--mock";
 
-// Arguments after the command name: flags without a value (--json), options
-// with one (--out DIR or --out=DIR) and the remaining positional arguments.
-struct CommandLine {
-    std::vector<std::string> positionals;
-    std::set<std::string> flags;
-    std::map<std::string, std::string> options;
-
-    bool has(const std::string& flag) const { return flags.count(flag) != 0; }
-    std::optional<std::string> option(const std::string& name) const;
-};
-
-// Parses against the flags and options a command accepts. On an unknown or
-// incomplete argument prints "halvorn-cli: {command}: …" and the usage line on
-// stderr and returns nothing (the command then returns kExitUsage).
-// "--mock" is always accepted as a flag.
+// Parses (with CLI11) against the flags and options a command accepts. On an
+// unknown or incomplete argument prints "halvorn-cli: {command}: …" and the
+// usage line on stderr and returns nothing (the command then returns
+// kExitUsage). "--mock" is always accepted as a flag; everything after "--" is
+// positional.
 std::optional<CommandLine> parseCommandLine(const std::string& command, const std::string& usage,
                                             const std::vector<std::string>& args, const std::set<std::string>& flags,
                                             const std::set<std::string>& options = {});
@@ -47,6 +38,13 @@ std::optional<std::string> sourceArgument(const std::string& command, const std:
 
 inline constexpr const char* kInsideFlag = "--inside";
 inline constexpr const char* kMergeFlag = "--merge";
+
+// The help of what every SOURCE command takes alike.
+CommandArgument sourceArgumentHelp();  // SOURCE
+CommandOption mockOption();            // --mock
+CommandOption insideOption();          // --inside
+CommandOption mergeOption();           // --merge
+CommandOption outOption();             // --out DIR
 
 struct LoadedSource {
     SourceDescriptor descriptor;

@@ -101,14 +101,12 @@ std::vector<FoundPackageFile> packageFiles(const fs::path& root, std::vector<std
     return found;
 }
 
-int runVerify(const std::vector<std::string>& args) {
-    const auto line = parseCommandLine("verify", kUsage, args, {});
-    if (!line) return kExitUsage;
-    if (line->positionals.size() != 1 || line->has(kMockSourceArgument)) {
+int runVerify(const CommandLine& line) {
+    if (line.positionals.size() != 1 || line.has(kMockSourceArgument)) {
         std::cerr << "halvorn-cli: verify: exactly one PACKAGE is expected\nUsage: halvorn-cli " << kUsage << "\n";
         return kExitUsage;
     }
-    const fs::path root = line->positionals.front();
+    const fs::path root = line.positionals.front();
     std::error_code error;
     if (!fs::is_directory(root, error)) return unreadable(root.string() + " is not a package folder");
     // A run that stopped or was killed leaves the marker it began with.
@@ -168,7 +166,18 @@ int runVerify(const std::vector<std::string>& args) {
     return std::cout ? kExitSuccess : kExitFailed;
 }
 
-const CommandRegistrar registrar(Command{"verify", kUsage, runVerify});
+const CommandRegistrar registrar(Command{
+    .name = "verify",
+    .usage = kUsage,
+    .help = {.summary = "Re-reads every file of a package and checks it against the package's manifest (path, "
+                        "size, SHA-256). Prints one line per file that differs, is missing or was added, then a "
+                        "summary with the package's own status.",
+             .arguments = {{"PACKAGE", "the package folder (the one holding manifest.json)", {}}},
+             .exitCodes = {{kExitSuccess, "every listed file is there, unchanged, and the package is complete"},
+                           {kExitFailed, "a file differs, is missing or was added, or the package is incomplete"},
+                           {kExitUsage, "usage error, or no package folder with a readable manifest"}},
+             .examples = {"halvorn-cli verify ~/Rescue/Halvorn_Backups/PACKAGE"}},
+    .parsed = runVerify});
 
 }  // namespace
 

@@ -308,7 +308,8 @@ BrowserNode topLevelNode(const std::shared_ptr<const ScannedFile>& shared, const
             node.exportState = "sysex-ready";
         } else if (file.detection.type == "midi") {
             node.exportState = "midi-ready";
-        } else if (file.detection.type == "sysex") {
+        } else if (file.detection.type == "sysex" && !file.detection.unsupported) {
+            // Only a SysEx file the voice export writes is ready; others stay raw.
             node.exportState = "sysex-ready";
         } else if (file.detection.supportedExport == "raw-preservation") {
             node.exportState = "raw-ready";
@@ -346,9 +347,15 @@ void collectLeaves(const BrowserNode& node, std::vector<const BrowserNode*>& out
     for (const BrowserNode& child : node.children) collectLeaves(child, out);
 }
 
+// A SysEx block inside a container, or a whole file the voice SysEx export
+// writes (a ready dump or an SY1 voice bank).
+bool isSysexItem(const BrowserNode& node) {
+    return node.kind == "sysex" || (node.kind == "file" && node.exportState == "sysex-ready");
+}
+
 bool matchesFilter(const BrowserNode& node, std::string_view key) {
     if (key == "sequences") return isFolderNamed(node, kSongsFolder.name) || isSequenceItem(node);
-    if (key == "sysex") return isFolderNamed(node, kSysexFolder.name) || node.kind == "sysex";
+    if (key == "sysex") return isFolderNamed(node, kSysexFolder.name) || isSysexItem(node);
     if (key == "sounds") {
         return isFolderNamed(node, kSoundsFolder.name) || isKind(node, {"voice-data", "multi-data"});
     }
@@ -472,7 +479,7 @@ std::vector<CategoryCounter> categoryCounters(const std::vector<BrowserNode>& tr
         {"all", "All Items", std::to_string(containers) + " containers / " + std::to_string(items.size()) + " items"},
         {"containers", "Containers", std::to_string(containers)},
         {"sequences", "Songs / Sequences", countWhere([](const BrowserNode& n) { return isSequenceItem(n); })},
-        {"sysex", "SysEx", countWhere([](const BrowserNode& n) { return n.kind == "sysex"; })},
+        {"sysex", "SysEx", countWhere([](const BrowserNode& n) { return isSysexItem(n); })},
         {"sounds", "Voices / Sounds", countWhere([](const BrowserNode& n) {
              return isKind(n, {"voice-data", "multi-data"});
          })},

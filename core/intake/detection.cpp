@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/voice/voice_dump.h"
+
 namespace halvorn {
 
 namespace {
@@ -103,8 +105,17 @@ const ExtensionRule* matchExtensionRule(std::string_view name) {
     return nullptr;
 }
 
-ContentEvidence evidenceOf(ByteView content) {
+bool mayHoldSysexFrames(std::string_view name, ByteView firstBytes) {
+    return (!firstBytes.empty() && firstBytes[0] == 0xF0) || nameEndsWith(name, "SYX");
+}
+
+ContentEvidence evidenceOf(std::string_view name, ByteView content) {
     ContentEvidence evidence;
+    if (mayHoldSysexFrames(name, content)) {
+        const VoiceDumpSummary frames = summarizeVoiceDump(splitVoiceDump(content));
+        evidence.yamahaBulkFrames = frames.yamahaBulkFrames;
+        evidence.validVoiceFrames = frames.validVoiceFrames;
+    }
     evidence.size = content.size();
     std::copy_n(content.begin(), std::min<std::size_t>(4, content.size()), evidence.firstBytes);
     evidence.hasF7 = std::find(content.begin(), content.end(), std::uint8_t{0xF7}) != content.end();
@@ -112,27 +123,51 @@ ContentEvidence evidenceOf(ByteView content) {
     return evidence;
 }
 
+// A SysEx file is confirmed only by a frame that parses, and offered to the
+// export only when it holds a voice frame the export will write: bytes that
+// merely start with F0 are kept as raw data.
+Detection judgeSysex(Detection detection, const ContentEvidence& evidence) {
+    if (evidence.yamahaBulkFrames > 0) detection.confidence = "confirmed";
+    if (evidence.validVoiceFrames > 0) {
+        detection.unsupported = false;
+        detection.supportedExport = "sysex";
+        detection.notes.push_back(std::to_string(evidence.validVoiceFrames) +
+                                  " valid voice frame(s) found; the voice SysEx export writes them.");
+    } else {
+        detection.unsupported = true;
+        detection.supportedExport = "raw-preservation";
+        detection.notes.emplace_back(evidence.yamahaBulkFrames > 0
+                                         ? "Yamaha SysEx frames found, but no valid voice frame; raw file preserved."
+                                         : "No Yamaha SysEx frame with a matching byte count and checksum was "
+                                           "found; raw file preserved.");
+    }
+    return detection;
+}
+
 Detection detectFileType(std::string_view name, const ContentEvidence& evidence) {
     if (evidence.size >= 4 && std::memcmp(evidence.firstBytes, "MThd", 4) == 0) {
         return Detection{"midi", "Standard MIDI File", "confirmed", {"Detected by MThd header."}, false, "midi", {}};
     }
     if (evidence.size >= 1 && evidence.firstBytes[0] == 0xF0 && evidence.hasF7) {
-        return Detection{"sysex",
-                         "Raw SysEx Data",
-                         evidence.lastByte == 0xF7 ? "confirmed" : "likely",
-                         {"Detected MIDI SysEx framing byte F0 with an F7 terminator present."},
-                         false,
-                         "sysex",
-                         {}};
+        return judgeSysex(Detection{"sysex",
+                                    "Raw SysEx Data",
+                                    "likely",
+                                    {"Detected MIDI SysEx framing byte F0 with an F7 terminator present."},
+                                    false,
+                                    "sysex",
+                                    {}},
+                          evidence);
     }
-    if (const ExtensionRule* r = matchExtensionRule(name)) return fromRule(*r);
+    if (const ExtensionRule* r = matchExtensionRule(name)) {
+        return r->type == "sysex" ? judgeSysex(fromRule(*r), evidence) : fromRule(*r);
+    }
     return Detection{
         "unknown", "Unknown",          "unknown", {"No supported signature or known Yamaha suffix was detected."},
         true,      "raw-preservation", {}};
 }
 
 Detection detectFileType(std::string_view name, ByteView content) {
-    return detectFileType(name, evidenceOf(content));
+    return detectFileType(name, evidenceOf(name, content));
 }
 
 }  // namespace halvorn

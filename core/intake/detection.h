@@ -48,9 +48,16 @@ struct ContentEvidence {
     std::uint8_t firstBytes[4] = {0, 0, 0, 0};  // the first min(size, 4) bytes
     bool hasF7 = false;
     std::uint8_t lastByte = 0;  // meaningful when size > 0
+    // Counted only for a content that may hold SysEx frames (mayHoldSysexFrames).
+    std::int64_t yamahaBulkFrames = 0;  // whole Yamaha bulk frames, count and checksum holding
+    std::int64_t validVoiceFrames = 0;  // of those, voice frames the voice export writes
 };
 
-ContentEvidence evidenceOf(ByteView content);
+// A .SYX name, or a content that starts with F0: the files whose frames are
+// counted and judged.
+bool mayHoldSysexFrames(std::string_view name, ByteView firstBytes);
+
+ContentEvidence evidenceOf(std::string_view name, ByteView content);
 Detection detectFileType(std::string_view name, const ContentEvidence& evidence);
 
 }  // namespace halvorn

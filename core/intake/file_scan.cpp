@@ -54,6 +54,11 @@ void FileScanner::updateWhole(ByteView content) {
 
 void FileScanner::update(ByteView chunk) {
     if (chunk.empty()) return;
+    if (!sysexDecided_) {
+        sysexDecided_ = true;
+        if (mayHoldSysexFrames(facts_.name, chunk)) dumpFrames_ = std::make_unique<DumpFrameScanner>();
+    }
+    if (dumpFrames_) dumpFrames_->update(chunk);
     // The reported size is a hint only (the file may change while it is read),
     // but it spares the copies of a growing buffer in the usual case.
     if (mayNeedWhole_ && whole_.capacity() == 0 && facts_.size > 0) {
@@ -86,6 +91,16 @@ ScannedFile FileScanner::finish() {
     std::copy_n(header_.begin(), std::min<std::size_t>(4, header_.size()), evidence.firstBytes);
     evidence.hasF7 = hasF7_;
     evidence.lastByte = lastByte_;
+    std::optional<VoiceDumpSummary> dump;
+    if (dumpFrames_) {
+        dumpFrames_->finish();
+        dump = summarizeVoiceDump(dumpFrames_->frames());
+        dumpFrames_.reset();
+        evidence.yamahaBulkFrames = dump->yamahaBulkFrames;
+        evidence.validVoiceFrames = dump->validVoiceFrames;
+    } else if (!sysexDecided_ && mayHoldSysexFrames(facts_.name, {})) {
+        dump.emplace();  // an empty .SYX file: no frame
+    }
 
     ScannedFile file;
     file.id = fileIdOf(facts_.name, facts_.size, facts_.modifiedMs);
@@ -96,6 +111,7 @@ ScannedFile FileScanner::finish() {
     if (facts_.modifiedMs != 0) file.modified = isoUtcFromMillis(facts_.modifiedMs);
     file.signature = signatureText(header_);
     file.detection = detectFileType(facts_.name, evidence);
+    if (file.detection.type == "sysex") file.voiceDump = std::move(dump);
     file.hexPreview = formatHexBytes(header_, kHexPreviewBytes);
     file.sha256 = hash_->finishHex();
     if (file.detection.type == "all-data") {

@@ -11,6 +11,7 @@
 #include "core/common/bytes.h"
 #include "core/common/sha256.h"
 #include "core/intake/records.h"
+#include "core/voice/voice_dump.h"
 
 namespace halvorn {
 
@@ -47,6 +48,9 @@ private:
     bool hasF7_ = false;
     std::uint8_t lastByte_ = 0;
     std::unique_ptr<Sha256> hash_;
+    // Frames of a file that may be a SysEx dump, judged as the bytes pass.
+    bool sysexDecided_ = false;
+    std::unique_ptr<DumpFrameScanner> dumpFrames_;
 };
 
 // The record from a whole content already in memory.

@@ -43,6 +43,7 @@ Json toJson(const ScannedFile& value) {
     if (value.damage) j["damage"] = *value.damage;
     if (value.declaredSize) j["declaredSize"] = *value.declaredSize;
     if (!isValidUtf8(value.path)) j["pathBytes"] = lowerHex(value.path);
+    if (value.voiceDump) j["voiceDump"] = toJson(*value.voiceDump);
     return j;
 }
 
@@ -124,6 +125,10 @@ void writeJson(JsonTextWriter& out, const ScannedFile& value) {
     if (!isValidUtf8(value.path)) {
         out.key("pathBytes");
         out.value(lowerHex(value.path));
+    }
+    if (value.voiceDump) {
+        out.key("voiceDump");
+        out.value(toJson(*value.voiceDump));
     }
     out.endObject();
 }

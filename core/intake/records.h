@@ -11,6 +11,7 @@
 #include "core/analysis/container_records.h"
 #include "core/common/bytes.h"
 #include "core/common/json.h"
+#include "core/voice/voice_dump.h"
 
 namespace halvorn {
 
@@ -50,6 +51,9 @@ struct ScannedFile {
     // With `damage` only: the size the directory entry declared (`size` is what
     // could be read).
     std::optional<std::int64_t> declaredSize;
+    // SysEx files only (a .SYX name or content that starts with F0): the frames
+    // the scan found and the voices the voice export will write from them.
+    std::optional<VoiceDumpSummary> voiceDump;
 };
 
 // A scanned file plus the way to read its content again: a file on disk (opened

@@ -1,6 +1,8 @@
 #include "core/package/backup_action.h"
 
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
@@ -89,6 +91,18 @@ ExportResult backUpFiles(ExportRequest& request) {
             request.onProgress({"file-backup", finished, total, "Copied " + request.sourceFiles[i].scanned.path});
         }
     });
+    // Copies made side by side share the disk: one that ran out of room may
+    // have lost it to a larger copy that failed and was taken back. Each is
+    // tried once more, alone, so a nearly full disk still takes what fits.
+    for (std::size_t i = 0; i < request.sourceFiles.size() && !stopped; ++i) {
+        if (!failures[i] || failures[i]->find(std::strerror(ENOSPC)) == std::string::npos) continue;
+        try {
+            copyVerified(writer, targets[i], request.sourceFiles[i]);
+            failures[i].reset();
+        } catch (const std::exception& error) {
+            failures[i] = error.what();
+        }
+    }
     if (stopped) {
         // What was copied stays; the package is left incomplete and says why.
         throw ActionStopped(request.stopRequested ? request.stopRequested().value_or("Stopped.") : "Stopped.");

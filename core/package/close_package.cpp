@@ -53,7 +53,7 @@ FullExportSummary fullExportOf(const ExportRequest& request, const ActionOutcome
     in.raw.failed = o.failedFiles;
 
     in.readySysExFiles = 0;
-    in.embeddedSysExExported = 0;
+    in.embeddedSysExExported = o.embeddedSysexExported;
     in.debugFilesWritten = o.debugFilesWritten.value_or(std::vector<std::string>{});
     in.warnings = {"Single-purpose " + request.action + " action; unrelated export families were not run."};
     return summarizeFullExport(in);
@@ -137,7 +137,7 @@ ExportResult closePackage(ExportRequest& request, const ActionOutcome& outcome, 
     if (request.workers > 1) copiesDurable = std::async(std::launch::async, [&] { writer.makeDurable(); }).share();
 
     SysexExportFigures figures;
-    figures.embeddedSysExExported = 0;
+    figures.embeddedSysExExported = outcome.embeddedSysexExported;
     figures.voiceSoundConverted = outcome.voiceSoundConverted;
     figures.unsupportedVoiceSound = outcome.unsupportedVoiceSound;
     figures.exported = outcome.sysexExported;
@@ -272,6 +272,8 @@ ExportResult closePackage(ExportRequest& request, const ActionOutcome& outcome, 
     result.rawImageFailureReason = outcome.rawImageFailureReason;
     result.midiExported = outcome.midiExported;
     result.sysexExported = outcome.sysexExported;
+    result.sysexVoicesWritten = outcome.sysexVoicesWritten;
+    result.sysexFramesRefused = outcome.sysexFramesRefused;
     result.sysexExport = sysex.report;
     result.fullExport = full;
     result.rawExported = outcome.rawExported;

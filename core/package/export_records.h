@@ -97,6 +97,11 @@ struct ActionOutcome {
     std::int64_t voiceSoundAttempted = 0;
     std::int64_t voiceSoundConverted = 0;
     std::int64_t unsupportedVoiceSound = 0;
+    // Voice SysEx export: banks that are the instruments' own dumps (of sysexExported),
+    // voice frames written into all banks, and dump frames refused.
+    std::int64_t embeddedSysexExported = 0;
+    std::int64_t sysexVoicesWritten = 0;
+    std::int64_t sysexFramesRefused = 0;
     std::vector<std::string> messages;
     std::optional<std::vector<std::string>> debugFilesWritten;
     // Where below original_files/ the back-up kept the containing disk image.
@@ -125,6 +130,8 @@ struct ExportResult {
     std::string rawImageFailureReason;
     std::int64_t midiExported = 0;
     std::int64_t sysexExported = 0;
+    std::int64_t sysexVoicesWritten = 0;
+    std::int64_t sysexFramesRefused = 0;
     SysexExportReport sysexExport;
     FullExportSummary fullExport;
     std::int64_t rawExported = 0;

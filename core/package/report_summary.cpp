@@ -47,9 +47,11 @@ bool isTNumberAllData(const ScannedFile& file) {
     return file.detection.type == "all-data" && hasNumberedExtension(file, 'T');
 }
 
+// Only files the voice SysEx export writes: a SysEx file holding a valid voice
+// frame. SysEx blocks inside All Data containers are found but not exported, so
+// they are never counted as ready.
 std::int64_t readySysexCount(const ScannedFile& file) {
-    const std::int64_t own = (file.detection.type == "sysex" && !file.detection.unsupported) ? 1 : 0;
-    return own + countBlocksOfType(file, "yamaha-sysex");
+    return (file.detection.type == "sysex" && !file.detection.unsupported) ? 1 : 0;
 }
 
 std::vector<VoiceSoundCandidate> listVoiceSoundCandidates(const std::vector<ScannedFile>& files) {

@@ -22,7 +22,7 @@ bool hasNumberedExtension(const ScannedFile& file, char letter);
 // decoded yet.
 bool isTNumberAllData(const ScannedFile& file);
 
-// 1 for a supported SysEx file, plus its container's "yamaha-sysex" blocks.
+// 1 for a SysEx file the voice SysEx export writes (one holding a valid voice frame), else 0.
 std::int64_t readySysexCount(const ScannedFile& file);
 
 std::vector<VoiceSoundCandidate> listVoiceSoundCandidates(const std::vector<ScannedFile>& files);

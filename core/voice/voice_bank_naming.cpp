@@ -38,13 +38,6 @@ std::string asciiLower(std::string text) {
     return text;
 }
 
-// Two names clash when they land on the same file: the writer sanitises every
-// segment, and a case-insensitive file system (the macOS default) treats
-// BANK.syx and bank.syx as one file.
-std::string clashKey(const std::string& fileName) {
-    return asciiLower(sanitizePathSegment(fileName));
-}
-
 constexpr std::size_t kMaxOutputStemLength = 80;
 
 // At most maxBytes bytes, never ending inside a UTF-8 sequence.
@@ -66,6 +59,13 @@ bool isVoiceSuffix(std::string_view text) {
 }
 
 }  // namespace
+
+// Two names clash when they land on the same file: the writer sanitises every
+// segment, and a case-insensitive file system (the macOS default) treats
+// BANK.syx and bank.syx as one file.
+std::string clashKey(const std::string& fileName) {
+    return asciiLower(sanitizePathSegment(fileName));
+}
 
 bool hasVoiceBankSuffix(const ScannedFile& file) {
     std::string_view extension = file.extension;

@@ -32,6 +32,10 @@ std::string defaultVoiceBankFileName(std::string_view sourceName);
 // falls back to "STEM EXT.syx", then "STEM EXT_2.syx", "STEM EXT_3.syx", ...
 std::map<std::string, std::string> assignVoiceBankFileNames(const std::vector<std::string>& relativePaths);
 
+// The form two names share when they would land on the same file in the package
+// (sanitised, letter case folded).
+std::string clashKey(const std::string& fileName);
+
 VoiceDebugFileNames voiceDebugFileNames(std::string_view bankFileName);
 
 }  // namespace halvorn

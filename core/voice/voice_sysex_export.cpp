@@ -7,6 +7,7 @@
 #include "core/intake/source_entry.h"
 #include "core/voice/voice_bank.h"
 #include "core/voice/voice_bank_naming.h"
+#include "core/voice/voice_dump_export.h"
 
 namespace halvorn {
 namespace {
@@ -22,6 +23,12 @@ Bytes readBank(const SourceEntry& entry) {
     } catch (const FileSystemError& error) {
         throw FileSystemError("Could not read " + entry.scanned.path + ": " + error.what());
     }
+}
+
+// A SysEx file as the scan saw it, whatever it holds: the export judges its
+// frames again from the bytes it reads and says what it found.
+bool isVoiceDumpSource(const ScannedFile& file) {
+    return file.detection.type == "sysex" && !isVoiceBankRouteFile(file);
 }
 
 }  // namespace
@@ -43,17 +50,64 @@ ExportResult exportVoiceSysex(ExportRequest& request) {
         "Voice SysEx Bank export started. MIDI, raw backup, and disk image outputs were not created.",
     };
 
+    // Native banks are named first, so their names do not depend on the dumps beside them.
     std::vector<std::string> namedPaths;
     for (const auto& entry : request.sourceFiles) {
         if (hasVoiceBankSuffix(entry.scanned)) namedPaths.push_back(entry.scanned.path);
     }
+    for (const auto& entry : request.sourceFiles) {
+        if (isVoiceDumpSource(entry.scanned) && !hasVoiceBankSuffix(entry.scanned)) {
+            namedPaths.push_back(entry.scanned.path);
+        }
+    }
     const auto bankNames = assignVoiceBankFileNames(namedPaths);
+    VoiceDumpExportState dumps;
+    for (const auto& [path, name] : bankNames) dumps.takenBankNames.insert(clashKey(name));
+    std::int64_t dumpBanks = 0;
+    std::int64_t dumpVoices = 0;
+    std::int64_t dumpFramesRefused = 0;
+    bool anyDump = false;
 
     const auto total = static_cast<std::int64_t>(request.sourceFiles.size());
     for (std::int64_t i = 0; i < total; ++i) {
         const SourceEntry& entry = request.sourceFiles[static_cast<std::size_t>(i)];
         const std::string& path = entry.scanned.path;
         if (!hasReadableContent(entry)) continue;
+        if (isVoiceDumpSource(entry.scanned)) {
+            const Bytes content = readBank(entry);
+            const auto named = bankNames.find(path);
+            const std::string bankName =
+                named != bankNames.end() ? named->second : defaultVoiceBankFileName(entry.scanned.name);
+            VoiceDumpOutcome dump = exportVoiceDump(writer, entry, content, bankName, dumps);
+            anyDump = true;
+            ++attemptedFiles;
+            dumpFramesRefused += dump.refusedFrames;
+            for (auto& file : dump.debugFiles) debugFilesWritten.push_back(std::move(file));
+            for (auto& line : dump.messages) messages.push_back(std::move(line));
+            if (dump.bankPath) {
+                ++exportedFiles;
+                ++dumpBanks;
+                dumpVoices += dump.validFrames;
+                SysexFileEntry fileEntry;
+                fileEntry.source = path;
+                fileEntry.sysex = *dump.bankPath;
+                fileEntry.manifest = dump.manifestPath;
+                const bool whole = dump.status == "copied";
+                fileEntry.blockType = whole ? kVoiceDumpBlockType : kVoiceDumpValidFramesBlockType;
+                fileEntry.confidence = whole ? "high" : "medium";
+                if (whole) {
+                    fileEntry.warnings = {"Instrument voice dump copied unchanged; every frame checked."};
+                } else {
+                    fileEntry.warnings = {"Damaged instrument voice dump: only its valid frames were written (" +
+                                          dump.reason + ")."};
+                }
+                sysexFiles.push_back(std::move(fileEntry));
+            } else {
+                ++unsupportedFiles;
+            }
+            reportProgress(request, i + 1, total, "Voice SysEx export checked " + path);
+            continue;
+        }
         if (!isVoiceBankRouteFile(entry.scanned)) {
             reportProgress(request, i + 1, total, "SysEx export skipped " + path);
             continue;
@@ -104,14 +158,23 @@ ExportResult exportVoiceSysex(ExportRequest& request) {
         reportProgress(request, i + 1, total, "Voice SysEx export checked " + path);
     }
 
+    if (anyDump) {
+        writer.writeRelative(kVoicesCsvPath, formatVoicesCsv(dumps.rows));
+        debugFilesWritten.emplace_back(kVoicesCsvPath);
+        messages.push_back("Instrument voice dumps: " + std::to_string(dumpBanks) + " bank(s) written, " +
+                           std::to_string(dumpVoices) + " voice(s), " + std::to_string(dumpFramesRefused) +
+                           " frame(s) refused; voice list " + kVoicesCsvPath + ".");
+    }
     if (attemptedFiles == 0) {
         messages.emplace_back(
             "Voice SysEx export is not available for this file. Supported headers: SY1 ALL / SY1 SYNALL.");
     }
-    if (exportedFiles > 0) {
-        messages.push_back("SY2TG77-safe Voice SysEx exported: " + std::to_string(exportedFiles) + " file(s), " +
+    if (convertedFiles > 0) {
+        messages.push_back("SY2TG77-safe Voice SysEx exported: " + std::to_string(convertedFiles) + " file(s), " +
                            std::to_string(framesWritten) + " frame(s), " + std::to_string(slotsSkipped) +
                            " skipped slot(s).");
+    }
+    if (exportedFiles > 0) {
         messages.push_back("Voice SysEx Bank export complete: " + std::to_string(exportedFiles) + " .syx file(s).");
     } else {
         messages.emplace_back("No valid Voice SysEx Bank .syx files were created.");
@@ -133,6 +196,9 @@ ExportResult exportVoiceSysex(ExportRequest& request) {
     outcome.voiceSoundAttempted = attemptedFiles;
     outcome.voiceSoundConverted = convertedFiles;
     outcome.unsupportedVoiceSound = unsupportedFiles;
+    outcome.embeddedSysexExported = dumpBanks;
+    outcome.sysexVoicesWritten = framesWritten + dumpVoices;
+    outcome.sysexFramesRefused = dumpFramesRefused;
     outcome.messages = std::move(messages);
     outcome.debugFilesWritten = std::move(debugFilesWritten);
     return closePackage(request, outcome);

@@ -159,11 +159,12 @@ void FrontPanel::refreshProgress() {
     const auto counter = [](const char* label, std::int64_t value) {
         return QVariantMap{{"label", label}, {"value", QString::number(value)}};
     };
+    // SysEx counts the files the voice SysEx export takes: ready dumps and SY1 voice banks.
     const QVariantList counters{
         counter("Files", controller_.fileCount()),
         counter("MIDI", files.standardMidiFiles + files.embeddedMidiFiles),
         counter("SEQ", files.sequenceContainers),
-        counter("SysEx", sysex.readySysExFiles + sysex.voiceSoundCandidates + controller_.voiceBankFiles()),
+        counter("SysEx", sysex.readySysExFiles + controller_.voiceBankFiles()),
         counter("T01", files.allDataContainers),
         counter("RAW", controller_.unsupportedCount())};
     if (assign(counters_, counters)) emit countersChanged();

@@ -9,6 +9,7 @@
 #include "core/package/report_model.h"
 #include "host/export_package.h"
 #include "host/file_services.h"
+#include "host/package_folders.h"
 #include "host/reveal.h"
 #include "ui/main_window/activity_tracker.h"
 #include "ui/main_window/browser_state.h"
@@ -103,6 +104,11 @@ void PackageActions::startPackageAction(const std::string& action, const std::st
         args->mode = kModeFile;
     }
     args->sessionLog = parts_.log->lines();
+    stop_ = std::make_shared<std::atomic<bool>>(false);
+    args->stopRequested = [stop = stop_]() -> std::optional<std::string> {
+        if (!stop->load()) return std::nullopt;
+        return std::string("Stopped because the window was closed.");
+    };
     if (pacer_) pacer_->finish();
     auto pacer = std::make_shared<ProgressPacer>(*this, *parts_.services->scheduler, *parts_.services->clock,
                                                  std::move(onProgress));
@@ -118,6 +124,19 @@ void PackageActions::startPackageAction(const std::string& action, const std::st
         [this, args, entries = source.sharedEntries(), report = std::move(report), onDone, pacer] {
             auto result = std::make_shared<ExportResult>();
             std::string error;
+            std::vector<host::IncompletePackage> left;
+            try {
+                // Packages earlier runs left unfinished in this folder are named once, before a new one is made.
+                left = host::sweepIncompletePackages(args->parentDestination, std::chrono::system_clock::now());
+            } catch (const std::exception&) {
+                // Only a report; the export goes on.
+            }
+            if (!left.empty()) {
+                std::string names;
+                for (const auto& package : left) names += (names.empty() ? "" : ", ") + package.name;
+                post([this, line = std::to_string(left.size()) + " incomplete package(s) from runs that did not finish in " +
+                                   args->parentDestination.string() + ": " + names] { parts_.log->append(line); });
+            }
             try {
                 args->sourceFiles = *entries;
                 DiskReport diskReport = report();
@@ -132,6 +151,10 @@ void PackageActions::startPackageAction(const std::string& action, const std::st
                 onDone(result, error);
             });
         });
+}
+
+void PackageActions::stopRunningAction() {
+    stop_->store(true);
 }
 
 // --- back-up ------------------------------------------------------------------------
@@ -367,13 +390,18 @@ void PackageActions::finishExport(const ExportResult& r, const std::string& kind
     log.append("Voice/Sound candidates: " + std::to_string(s.voiceSoundCandidates) + ".");
     log.append("Voice/Sound converted: " + std::to_string(s.voiceSoundConverted) + ".");
     log.append("Unsupported Voice/Sound preserved as raw: " + std::to_string(s.unsupportedVoiceSound) + ".");
+    // What the export wrote, counted by what it wrote: banks, the voices in them,
+    // and the dump frames it refused.
+    const TextValues written = {
+        {"banks", r.sysexExported}, {"voices", r.sysexVoicesWritten}, {"refused", r.sysexFramesRefused}};
+    log.appendKey("log.sysexExportWritten", written);
     if (r.sysexExported > 0) {
         log.append("SysEx export complete: " + std::to_string(r.sysexExported) + " files.");
         if (!location.empty()) revealFolder(joinFolder(location, "sysex"), "SysEx", false);
         activity.completeActivity(token, "sysexExportComplete",
                                   {.current = r.sysexExported,
                                    .total = fileTotal,
-                                   .detail = std::to_string(r.sysexExported) + " FILES EXPORTED"});
+                                   .detail = parts_.preferences->text("sysex.lcdWritten", written)});
         return;
     }
     log.appendKey("sysex.noValidCreated");

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <functional>
 #include <memory>
+#include <atomic>
 #include <optional>
 #include <string>
 
@@ -45,6 +46,10 @@ public:
     void revealFolder(const std::string& path, const std::string& name, bool onLcd = true);
     void openPackageFolder();
     void openPackageSubfolder(const std::string& subfolder, const std::string& name);
+    // Asks the running package action to stop where it is (the window is
+    // closing): its package stays marked incomplete and says why; the result
+    // still reaches the log.
+    void stopRunningAction();
 
 signals:
     void currentPackageChanged();
@@ -75,6 +80,8 @@ private:
     std::string rawImageStatus_ = "not-available";
     std::optional<BackupSection> lastBackup_;
     std::shared_ptr<ProgressPacer> pacer_;  // the running action's
+    // The running action's stop: set here, read on the worker.
+    std::shared_ptr<std::atomic<bool>> stop_ = std::make_shared<std::atomic<bool>>(false);
 };
 
 }  // namespace halvorn

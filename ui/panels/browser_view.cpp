@@ -119,11 +119,29 @@ std::string selectionNote(const ScannedFile& file, const TranslateUi& translate)
     return translate("selection.exportable");
 }
 
+namespace {
+
+// The voices a SysEx dump holds, by the slot each frame names: "0 Pf:Grand; 1 SP*Pegasus".
+std::string voiceNamesText(const ScannedFile& file) {
+    std::string text;
+    if (!file.voiceDump) return text;
+    for (const DumpVoiceEntry& voice : file.voiceDump->voices) {
+        if (!text.empty()) text += "; ";
+        text += std::to_string(voice.slot);
+        // A no-break space keeps each slot number on the line of its name.
+        if (!voice.name.empty()) text += "\u00A0" + voice.name;
+    }
+    return text;
+}
+
+}  // namespace
+
 SelectionView selectionView(const BrowserNode* selected, const ScannedFile* preview, const TranslateUi& translate) {
     SelectionView view;
     auto add = [&view](std::string key, std::string label, std::string value) {
         view.rows.push_back({std::move(key), std::move(label), std::move(value)});
     };
+    const std::string voices = preview ? voiceNamesText(*preview) : std::string();
     if (selected) {
         const BrowserNode& node = *selected;
         const SelectionDetails d = selectionDetails(node);
@@ -133,6 +151,8 @@ SelectionView selectionView(const BrowserNode* selected, const ScannedFile* prev
             add("file", translate("selection.file"), d.title);
         }
         add("type", translate("selection.type"), d.type);
+        // A bank's voices come first: the rest of the panel is below the fold.
+        if (!voices.empty() && !node.parentId) add("voices", translate("selection.voices"), voices);
         add("status", "STATUS", d.status);
         add("midi", "MIDI", d.midiExport);
         add("sysex", "SYSEX", d.sysex);
@@ -149,6 +169,7 @@ SelectionView selectionView(const BrowserNode* selected, const ScannedFile* prev
     const ScannedFile& file = *preview;
     add("file", translate("selection.file"), file.name);
     add("type", translate("selection.type"), file.detection.label);
+    if (!voices.empty()) add("voices", translate("selection.voices"), voices);
     add("size", translate("selection.size"), sizeText(file.size));
     add("path", translate("selection.path"), file.path);
     add("ext", translate("selection.ext"), file.extension.empty() ? "None" : file.extension);

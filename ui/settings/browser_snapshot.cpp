@@ -140,6 +140,18 @@ ScannedFile scannedFileFromJson(const Json& json) {
     if (const Json* analysis = member(json, "containerAnalysis"); analysis && analysis->is_object()) {
         file.containerAnalysis = containerAnalysisFromJson(*analysis);
     }
+    if (const Json* dump = member(json, "voiceDump"); dump && dump->is_object()) {
+        VoiceDumpSummary summary;
+        summary.frameCount = integer(*dump, "frameCount");
+        summary.validVoiceFrames = integer(*dump, "validVoiceFrames");
+        summary.yamahaBulkFrames = integer(*dump, "yamahaBulkFrames");
+        summary.voices = objects(*dump, "voices", [](const Json& item) {
+            return DumpVoiceEntry{static_cast<std::uint64_t>(integer(item, "offset")),
+                                  static_cast<int>(integer(item, "slot")), text(item, "name"),
+                                  static_cast<std::uint8_t>(integer(item, "mode"))};
+        });
+        file.voiceDump = std::move(summary);
+    }
     return file;
 }
 

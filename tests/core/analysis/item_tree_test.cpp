@@ -197,7 +197,7 @@ TEST(ItemTree, MockDiskTreeFromRealAnalysis) {
     std::vector<std::string> top;
     for (const BrowserNode& node : tree) top.push_back(node.id + " " + node.exportState + " " + node.status);
     EXPECT_THAT(top,
-                ElementsAre("file:mock-0 midi-ready Found", "file:mock-1 sysex-ready Found",
+                ElementsAre("file:mock-0 midi-ready Found", "file:mock-1 raw-ready Not convertible yet",
                             "file:mock-2 none Not convertible yet",
                             "container:mock-3 rescue-ready Yamaha All Data container - opened / Sequence found / "
                             "SysEx found",

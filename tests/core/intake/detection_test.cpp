@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/intake/file_scan.h"
+#include "tests/core/voice/voice_dump_fixtures.h"
 
 namespace halvorn {
 namespace {
@@ -29,11 +30,12 @@ std::vector<DetectionCase> detectionCases() {
     return {
         // Content beats the name.
         {"SONG.T01", bytesOf("MThd\0\0\0\6"), "midi", "Standard MIDI File", "confirmed", false},
-        {"DUMP.BIN", sysex, "sysex", "Raw SysEx Data", "confirmed", false},
-        {"DUMP.BIN", sysexTail, "sysex", "Raw SysEx Data", "likely", false},
-        {"A.T01", bytes({0xF0, 0x00, 0xF7}), "sysex", "Raw SysEx Data", "confirmed", false},
+        // F0 ... F7 alone is no frame that parses: likely, and kept as raw data.
+        {"DUMP.BIN", sysex, "sysex", "Raw SysEx Data", "likely", true},
+        {"DUMP.BIN", sysexTail, "sysex", "Raw SysEx Data", "likely", true},
+        {"A.T01", bytes({0xF0, 0x00, 0xF7}), "sysex", "Raw SysEx Data", "likely", true},
         // F0 without any F7 falls through to the name.
-        {"X.SYX", bytes({0xF0, 0x43, 0x10}), "sysex", "SysEx File", "likely", false},
+        {"X.SYX", bytes({0xF0, 0x43, 0x10}), "sysex", "SysEx File", "likely", true},
         {"X.DAT", bytes({0xF0, 0x43, 0x10}), "unknown", "Unknown", "unknown", true},
         {"PERF.X01", bytesOf("junk"), "midi", "SY99 Standard MIDI File", "likely", false},
         // Fewer than four bytes cannot be "MThd".
@@ -66,7 +68,8 @@ TEST(Detection, ContentFirstThenNameRules) {
         EXPECT_EQ(d.label, c.label);
         EXPECT_EQ(d.confidence, c.confidence);
         EXPECT_EQ(d.unsupported, c.unsupported);
-        ASSERT_EQ(d.notes.size(), 1u);
+        // A SysEx verdict adds what its frames showed.
+        ASSERT_EQ(d.notes.size(), d.type == "sysex" ? 2u : 1u);
         if (d.type == "unknown") {
             EXPECT_EQ(d.supportedExport, "raw-preservation");
         }
@@ -127,6 +130,48 @@ TEST(Detection, StreamedScanMatchesWholeContent) {
             }
             EXPECT_EQ(toJson(scanner.finish()), whole) << "chunk " << chunk;
         }
+    }
+}
+
+// SysEx is confirmed only by a frame that parses, and ready only with a voice
+// frame the export writes; a file that merely starts with F0 is raw data.
+TEST(Detection, SysexConfirmedAndReadyOnlyByFramesThatParse) {
+    Bytes system = bytesOf("LM  8101SY");
+    system.resize(30, 0x05);
+    Bytes systemFrame = {0xF0, 0x43, 0x00, 0x7A, 0x00, 30};
+    systemFrame.insert(systemFrame.end(), system.begin(), system.end());
+    systemFrame.push_back(testing::dumpChecksum(system));
+    systemFrame.push_back(0xF7);
+    Bytes junkThenVoices = bytesOf("junk");
+    testing::append(junkThenVoices, testing::instrumentVoiceBank(2));
+    Bytes randomish(4096);
+    for (std::size_t i = 0; i < randomish.size(); ++i) randomish[i] = static_cast<std::uint8_t>((i * 193 + 71) % 251);
+    randomish[0] = 0xF0;
+    randomish.back() = 0xF7;
+
+    struct Row {
+        std::string name;
+        Bytes content;
+        std::string label, confidence;
+        bool ready;
+    };
+    const std::vector<Row> rows = {
+        {"BANK.SYX", testing::instrumentVoiceBank(3), "Raw SysEx Data", "confirmed", true},
+        {"SYSTEM.SYX", systemFrame, "Raw SysEx Data", "confirmed", false},
+        {"NOISE.BIN", randomish, "Raw SysEx Data", "likely", false},
+        {"PARAM.SYX", bytes({0xF0, 0x43, 0x10, 0x7E, 0x00, 0x01, 0xF7}), "Raw SysEx Data", "likely", false},
+        {"CAPTURE.SYX", junkThenVoices, "SysEx File", "confirmed", true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const ScannedFile file = scanFileContent(FileFacts{row.name, row.name, 0, 0}, row.content);
+        EXPECT_EQ(file.detection.type, "sysex");
+        EXPECT_EQ(file.detection.label, row.label);
+        EXPECT_EQ(file.detection.confidence, row.confidence);
+        EXPECT_EQ(file.detection.unsupported, !row.ready);
+        EXPECT_EQ(file.detection.supportedExport, row.ready ? "sysex" : "raw-preservation");
+        ASSERT_TRUE(file.voiceDump);
+        EXPECT_EQ(file.voiceDump->validVoiceFrames > 0, row.ready);
     }
 }
 

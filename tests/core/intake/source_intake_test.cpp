@@ -238,7 +238,7 @@ TEST(SourceIntake, MockDisk) {
     };
     const std::vector<Row> table = {
         {"PERFORM1.X01", "midi", "Standard MIDI File", "confirmed", "MThd", 34816},
-        {"BULK_DUMP.SYX", "sysex", "Raw SysEx Data", "confirmed", "SysEx F0", 262144},
+        {"BULK_DUMP.SYX", "sysex", "Raw SysEx Data", "likely", "SysEx F0", 262144},
         {"SY_SYNTH.J01", "voice-bank", "Likely Yamaha Synthesizer All", "unsupported", "59 41 4D 41 48 41 2D 53",
          131072},
         {"DEMO_ALL.T01", "all-data", "Yamaha SY All Data container", "likely", "53 59 38 30 20 41 4C 4C", 131072},

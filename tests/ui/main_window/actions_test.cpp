@@ -4,9 +4,12 @@
 #include <set>
 
 #include "controller_fixture.h"
+#include "core/package/report_summary.h"
 #include "tests/cli/cli_run.h"
 #include "tests/core/image/mtools_image.h"
+#include "tests/core/voice/voice_dump_fixtures.h"
 #include "tests/core/voice/voice_fixtures.h"
+#include "ui/main_window/front_panel.h"
 #include "ui/main_window/front_panel_rules.h"
 #include "ui/settings/browser_snapshot.h"
 #include "ui/text/language.h"
@@ -312,7 +315,8 @@ TEST_F(PackageTest, ExportsThatCannotWriteTheirPackageSayWhyAndLightError) {
         settings.writeText(kOutputFolderKey, R"({"label":")" + (out.path() / "occupied").string() +
                                                  R"(","savedAt":"2026-01-01T00:00:00.000Z"})");
         writeFile(source->path() / "DISK" / "SONG.MID", smallMidi());
-        writeFile(source->path() / "DISK" / "BULK.SYX", std::string("\xF0\x43\x10\x7E\x00\x01\xF7", 7));
+        const Bytes dump = testing::instrumentVoiceBank(2);
+        writeFile(source->path() / "DISK" / "BULK.SYX", std::string(dump.begin(), dump.end()));
         auto& c = make();
         loadFolder(source->path() / "DISK");
         c.runAction(action);
@@ -450,7 +454,7 @@ TEST_F(PackageTest, SysexExportOfThreeBanksCompletesWithThreeFiles) {
 
     expectPackageLogStartsWith(linesAtStart);
     EXPECT_EQ(c.activity().completion, "sysexExportComplete");
-    EXPECT_EQ(c.activityDetail(), "3 FILES EXPORTED");
+    EXPECT_EQ(c.activityDetail(), "3 BANKS 192 VOICES 0 REFUSED");
     EXPECT_EQ(c.lcdStatus(), "exportComplete");
     EXPECT_EQ(c.panelMessage(), "SYSEX export complete.");
     const auto lines = messages();
@@ -460,6 +464,77 @@ TEST_F(PackageTest, SysexExportOfThreeBanksCompletesWithThreeFiles) {
     int banks = 0;
     for (const auto& file : fs::directory_iterator(packagePath() / "sysex")) banks += file.path().extension() == ".syx";
     EXPECT_EQ(banks, 3);
+}
+
+QVariantMap byField(const QVariantList& list, const char* field, const char* value) {
+    for (const QVariant& item : list) {
+        if (item.toMap().value(field).toString() == value) return item.toMap();
+    }
+    return {};
+}
+
+// The key's LED, the SysEx counter, the report's ready count and the files the
+// report calls exportable all count what the export then writes.
+TEST_F(PackageTest, SysexCountsAgreeWithWhatTheExportWrites) {
+    const Bytes dump = testing::instrumentVoiceBank(4);
+    Bytes damaged = testing::instrumentVoiceBank(3);
+    damaged[damaged.size() - 2] ^= 0x01;
+    const Bytes noise = {0xF0, 0x43, 0x10, 0x7E, 0x00, 0x01, 0xF7};
+    const Bytes native = testing::makeVoiceBank(testing::convertibleModes());
+    struct Scenario {
+        std::string name;
+        std::vector<std::pair<std::string, Bytes>> files;
+        int banks;      // .syx files the export writes
+        int dumpBanks;  // of those, from the instruments' dumps
+        std::string detail;
+    };
+    const std::vector<Scenario> scenarios = {
+        {"dumps", {{"A.SYX", dump}, {"B.SYX", damaged}, {"N.SYX", noise}}, 2, 2, "2 BANKS 6 VOICES 2 REFUSED"},
+        // The noise file's one frame is refused, not written.
+        {"native", {{"BANK.J01", native}, {"N.SYX", noise}}, 1, 0, "1 BANKS 64 VOICES 1 REFUSED"},
+        {"both", {{"BANK.J01", native}, {"A.SYX", dump}}, 2, 1, "2 BANKS 68 VOICES 0 REFUSED"},
+        {"neither", {{"N.SYX", noise}, {"SONG.MID", bytesOf(smallMidi())}}, 0, 0, ""},
+    };
+    for (const Scenario& scenario : scenarios) {
+        SCOPED_TRACE(scenario.name);
+        const fs::path folder = source->path() / scenario.name;
+        for (const auto& [name, bytes] : scenario.files)
+            writeFile(folder / name, std::string(bytes.begin(), bytes.end()));
+        auto& c = make();
+        loadFolder(folder);
+
+        const QVariantMap key = byField(c.panel()->exportActions(), "key", "exportSysex");
+        EXPECT_EQ(key.value("available").toBool(), scenario.banks > 0);
+        EXPECT_EQ(byField(c.panel()->counters(), "label", "SysEx").value("value").toInt(), scenario.banks);
+        EXPECT_EQ(c.sysexSummary().readySysExFiles, scenario.dumpBanks);
+        int exportable = 0;
+        for (const ScannedFile& file : c.files()) exportable += fileExportability(file) == " SysEx exportable";
+        EXPECT_EQ(exportable, scenario.dumpBanks);
+
+        c.runAction("exportSysex");
+        settle();
+        if (scenario.banks == 0) {
+            EXPECT_TRUE(c.currentPackagePath().isEmpty());
+            EXPECT_EQ(c.activity().completion, "noValidSysex");
+            continue;
+        }
+        int written = 0;
+        for (const auto& file : fs::directory_iterator(packagePath() / "sysex")) {
+            written += file.path().extension() == ".syx";
+        }
+        EXPECT_EQ(written, scenario.banks);
+        EXPECT_EQ(c.activityDetail(), QString::fromStdString(scenario.detail));
+        const auto lines = messages();
+        const std::string refused = scenario.detail.substr(scenario.detail.find("VOICES ") + 7, 1);
+        EXPECT_NE(std::find_if(lines.begin(), lines.end(),
+                               [&](const std::string& line) {
+                                   return line.rfind("SysEx export wrote " + std::to_string(scenario.banks) +
+                                                         " bank(s) holding ",
+                                                     0) == 0 &&
+                                          line.ends_with("; " + refused + " frame(s) refused.");
+                               }),
+                  lines.end());
+    }
 }
 
 TEST_F(PackageTest, RevealFailureIsLoggedOnTheLcd) {

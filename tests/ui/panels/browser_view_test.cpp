@@ -137,6 +137,28 @@ TEST(BrowserView, SelectionRowsByNodeKindAndPreviewFile) {
     EXPECT_EQ(fileRows[6], "PARENT=" + midi->sourceFile);
 }
 
+// A dump's voices come right after its type, in the file's own panel and in the
+// node's, slot and name kept together; the RU label follows the language.
+TEST(BrowserView, SelectionListsTheVoicesOfADump) {
+    ScannedFile dump;
+    dump.id = "d";
+    dump.name = "LEADS.SYX";
+    dump.path = "DISK/LEADS.SYX";
+    dump.detection = {"sysex", "Raw SysEx Data", "confirmed", {}, false, "sysex", std::nullopt};
+    dump.voiceDump = VoiceDumpSummary{3, 2, 2, {{0, 0, "Pf:Grand", 1}, {1664, 2, "", 5}}};
+    const auto tree = buildItemTree({dump});
+    ASSERT_EQ(tree.size(), 1u);
+    const std::string voices = "VOICES=0\u00A0Pf:Grand; 2";
+    EXPECT_EQ(labelsOf(selectionView(&tree[0], tree[0].file.get(), TranslateUi("en")))[2], voices);
+    EXPECT_EQ(labelsOf(selectionView(nullptr, &dump, TranslateUi("en")))[2], voices);
+    EXPECT_EQ(labelsOf(selectionView(nullptr, &dump, TranslateUi("ru")))[2], "ГОЛОСА=0\u00A0Pf:Grand; 2");
+
+    dump.voiceDump->voices.clear();
+    for (const auto& row : labelsOf(selectionView(nullptr, &dump, TranslateUi("en")))) {
+        EXPECT_NE(row.substr(0, 7), "VOICES=");
+    }
+}
+
 TEST(BrowserView, FileSelectionWithoutNode) {
     ScannedFile odd;
     odd.id = "odd";

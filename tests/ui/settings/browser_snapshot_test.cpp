@@ -20,6 +20,8 @@ TEST(BrowserSnapshot, ReadsBackEverythingItWrote) {
     ASSERT_TRUE(std::any_of(written.files.begin(), written.files.end(), [](const ScannedFile& f) {
         return f.containerAnalysis && !f.containerAnalysis->blocks.empty();
     }));
+    // A dump's voices, which the browser window lists by name.
+    written.files.front().voiceDump = VoiceDumpSummary{2, 1, 1, {{832, 5, "Pf:Grand", 1}}};
     written.selectedId = "container:1";
     written.expandedIds = {"container:1", "group:1:sequences"};
     written.language = "ru";
