@@ -13,7 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const halvorn::TrackImageInfo info = halvorn::readScp(bytes, [&](halvorn::FluxTrack&& flux) {
         if (flux.intervals.size() > size / 2) __builtin_trap();
         const halvorn::CellTrack cells = halvorn::fluxToCells(flux, halvorn::estimateCellNanoseconds(flux));
-        if (cells.cellCount > flux.intervals.size() * 256 || cells.revolutionStarts.size() != flux.revolutionStarts.size()) {
+        if (cells.cellCount > flux.intervals.size() * 256 ||
+            cells.revolutionStarts.size() != flux.revolutionStarts.size()) {
             __builtin_trap();
         }
         halvorn::decodeMfmTrack(cells);

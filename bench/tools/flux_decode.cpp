@@ -59,6 +59,7 @@ int main(int argc, char** argv) {
             total = result.flux->disk.image->sectors.size();
         }
     }
-    std::printf("%llu %.4f %zu %zu\n", static_cast<unsigned long long>(std::filesystem::file_size(first)), best, good, total);
+    std::printf("%llu %.4f %zu %zu\n", static_cast<unsigned long long>(std::filesystem::file_size(first)), best, good,
+                total);
     return 0;
 }

@@ -62,7 +62,8 @@ std::string markOf(SectorStatus status, int x, int y) {
         case SectorStatus::badCrc:
             return "<circle cx=\"" + cx + "\" cy=\"" + cy + "\" r=\"2\" fill=\"#000\"/>";
         case SectorStatus::missing:
-            return "<path d=\"M" + std::to_string(x + 2) + " " + std::to_string(y + 2) + "l7 7m0 -7l-7 7\" stroke=\"#555\"/>";
+            return "<path d=\"M" + std::to_string(x + 2) + " " + std::to_string(y + 2) +
+                   "l7 7m0 -7l-7 7\" stroke=\"#555\"/>";
         case SectorStatus::disagreeing:
             return "<rect x=\"" + std::to_string(x + 2) + "\" y=\"" + std::to_string(y + 4) +
                    "\" width=\"7\" height=\"2\" fill=\"#000\"/>";
@@ -92,12 +93,12 @@ std::string diskMapSvg(const SectorImage& image, const std::vector<std::string>&
     svg.reserve(image.sectors.size() * 220 + 4096);
     const std::string w = std::to_string(width);
     const std::string h = std::to_string(height);
-    svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + w + "\" height=\"" + h + "\" viewBox=\"0 0 " + w + " " + h +
-           "\" font-family=\"sans-serif\" font-size=\"11\">\n";
+    svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + w + "\" height=\"" + h + "\" viewBox=\"0 0 " + w +
+           " " + h + "\" font-family=\"sans-serif\" font-size=\"11\">\n";
     svg += "<title>" + escaped(title) + "</title>\n<rect x=\"0\" y=\"0\" width=\"" + w + "\" height=\"" + h +
            "\" fill=\"#FAFAFA\"/>\n";
-    svg += "<text x=\"" + std::to_string(kMargin) + "\" y=\"18\" font-size=\"13\" font-weight=\"bold\">" + escaped(title) +
-           "</text>\n";
+    svg += "<text x=\"" + std::to_string(kMargin) + "\" y=\"18\" font-size=\"13\" font-weight=\"bold\">" +
+           escaped(title) + "</text>\n";
     for (int h = 0; h < g.heads; ++h) {
         const int top = kMargin + h * blockHeight;
         svg += "<text x=\"" + std::to_string(kMargin) + "\" y=\"" + std::to_string(top - 6) + "\">Head " +
@@ -137,8 +138,9 @@ std::string diskMapSvg(const SectorImage& image, const std::vector<std::string>&
     int y = legendTop;
     for (const auto& [status, count] : legend) {
         const Look look = lookOf(status);
-        svg += "<rect x=\"" + std::to_string(kMargin) + "\" y=\"" + std::to_string(y) + "\" width=\"10\" height=\"10\" fill=\"" +
-               look.fill + "\" stroke=\"#999\" stroke-width=\"0.5\"/>" + markOf(status, kMargin, y);
+        svg += "<rect x=\"" + std::to_string(kMargin) + "\" y=\"" + std::to_string(y) +
+               "\" width=\"10\" height=\"10\" fill=\"" + look.fill + "\" stroke=\"#999\" stroke-width=\"0.5\"/>" +
+               markOf(status, kMargin, y);
         svg += "<text x=\"" + std::to_string(kMargin + 16) + "\" y=\"" + std::to_string(y + 9) + "\">" + look.label +
                ": " + std::to_string(count) + "</text>\n";
         y += 18;

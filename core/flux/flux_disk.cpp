@@ -95,8 +95,7 @@ FluxDisk decodeFluxDisk(const std::vector<FluxReadInput>& inputs) {
                 for (const auto& warning : one.warnings) read.info.warnings.push_back(file.name + ": " + warning);
             }
             if (read.info.trackSides == 0) {
-                read.info.reason = faults.empty() ? "KryoFlux stream: no stream file holds any flux."
-                                                  : faults.front();
+                read.info.reason = faults.empty() ? "KryoFlux stream: no stream file holds any flux." : faults.front();
             } else if (!faults.empty()) {
                 read.info.warnings.push_back(std::to_string(faults.size()) + " stream file(s) hold no flux");
             }
@@ -137,8 +136,8 @@ std::string fluxDiskSummary(const FluxDisk& disk) {
     if (disk.reads.size() > 1) text += "; merged from " + std::to_string(disk.reads.size()) + " reads";
     if (!disk.image) return text + "; " + disk.reason;
     const SectorCounts counts = countSectors(*disk.image);
-    text += ", " + groupedNumber(counts.good) + " of " + groupedNumber(static_cast<long long>(disk.image->sectors.size())) +
-            " sectors good";
+    text += ", " + groupedNumber(counts.good) + " of " +
+            groupedNumber(static_cast<long long>(disk.image->sectors.size())) + " sectors good";
     return text;
 }
 

@@ -34,7 +34,7 @@ struct FluxReadInput {
 
 struct FluxRead {
     std::string label;
-    TrackImageInfo info;  // of its container; for a KryoFlux set, over all its files
+    TrackImageInfo info;   // of its container; for a KryoFlux set, over all its files
     int sectorsFound = 0;  // data fields found, over all revolutions
 };
 

@@ -98,8 +98,8 @@ void decodeV3(const std::vector<std::uint8_t>& bytes, CellTrack& track, int& wea
 }  // namespace
 
 bool looksLikeHfe(ByteView bytes) {
-    return bytes.size() >= 8 && (std::memcmp(bytes.data(), kSignatureV1, 8) == 0 ||
-                                 std::memcmp(bytes.data(), kSignatureV3, 8) == 0);
+    return bytes.size() >= 8 &&
+           (std::memcmp(bytes.data(), kSignatureV1, 8) == 0 || std::memcmp(bytes.data(), kSignatureV3, 8) == 0);
 }
 
 TrackImageInfo readHfe(ByteView bytes, const CellTrackSink& sink) {
@@ -123,7 +123,8 @@ TrackImageInfo readHfe(ByteView bytes, const CellTrackSink& sink) {
                        std::to_string(sides) + " sides.";
         return image;
     }
-    if (listOffset < kHfeHeaderBytes || listOffset > bytes.size() || bytes.size() - listOffset < std::size_t(tracks) * 4) {
+    if (listOffset < kHfeHeaderBytes || listOffset > bytes.size() ||
+        bytes.size() - listOffset < std::size_t(tracks) * 4) {
         image.reason = image.format + ": the track list lies beyond the end of the file (truncated?).";
         return image;
     }

@@ -129,7 +129,8 @@ CellTrack fluxToCells(const FluxTrack& track, double cellNanoseconds) {
         cells.cellCount += static_cast<std::size_t>(count);
         const std::int64_t error = phase - count * period;
         if (count <= kLongestRun) {
-            period = std::clamp(period + ((error * kPeriodStep[static_cast<std::size_t>(count)]) >> kShift), lowest, highest);
+            period = std::clamp(period + ((error * kPeriodStep[static_cast<std::size_t>(count)]) >> kShift), lowest,
+                                highest);
             phase = (error * phaseKept) >> kShift;
         } else {
             phase = 0;

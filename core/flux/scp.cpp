@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
-#include <vector>
 #include <string>
+#include <vector>
 
 namespace halvorn {
 
@@ -79,7 +79,8 @@ TrackImageInfo readScp(const ByteSource& source, const FluxTrackSink& sink) {
         info.reason = "SCP: the header's last track comes before its first.";
         return info;
     }
-    std::vector<std::uint8_t> buffer(static_cast<std::size_t>(std::min<std::uint64_t>(size, std::uint64_t{1} << 20)) + 2);
+    std::vector<std::uint8_t> buffer(static_cast<std::size_t>(std::min<std::uint64_t>(size, std::uint64_t{1} << 20)) +
+                                     2);
     std::uint32_t sum = 0;
     for (std::uint64_t at = kHeaderBytes; at < size;) {
         const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), size - at));
@@ -101,8 +102,8 @@ TrackImageInfo readScp(const ByteSource& source, const FluxTrackSink& sink) {
     const std::size_t revTable = 4 + std::size_t(revolutions) * 12;
     std::vector<std::uint8_t> trackHead(revTable);
     int faulty = 0;
-    for (std::size_t slot = static_cast<std::size_t>(startTrack); slot <= static_cast<std::size_t>(endTrack) && slot < slots;
-         ++slot) {
+    for (std::size_t slot = static_cast<std::size_t>(startTrack);
+         slot <= static_cast<std::size_t>(endTrack) && slot < slots; ++slot) {
         const std::uint64_t at = le32At(table, slot * 4);
         if (at == 0) continue;
         if (at >= size || size - at < revTable || !source.read(at, revTable, trackHead.data()) ||
@@ -129,7 +130,8 @@ TrackImageInfo readScp(const ByteSource& source, const FluxTrackSink& sink) {
             track.intervals.reserve(track.intervals.size() + count);
             std::uint32_t carry = 0;
             for (std::uint32_t done = 0; done < count;) {
-                const std::uint32_t piece = std::min<std::uint32_t>(count - done, static_cast<std::uint32_t>(buffer.size() / 2));
+                const std::uint32_t piece =
+                    std::min<std::uint32_t>(count - done, static_cast<std::uint32_t>(buffer.size() / 2));
                 if (!source.read(at + offset + std::uint64_t{done} * 2, std::size_t{piece} * 2, buffer.data())) {
                     broken = true;
                     break;

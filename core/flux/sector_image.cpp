@@ -237,7 +237,8 @@ SectorImage assembleSectorImage(const std::vector<std::vector<FoundSector>>& rea
     }
     for (const auto& [place, copies] : places) {
         const auto [c, h, r] = place;
-        const bool onGrid = c < g.cylinders && h < g.heads && r >= g.firstRecord && r < g.firstRecord + g.sectorsPerTrack;
+        const bool onGrid =
+            c < g.cylinders && h < g.heads && r >= g.firstRecord && r < g.firstRecord + g.sectorsPerTrack;
         std::vector<Copy> outside;
         for (const Copy& copy : copies) {
             if (!onGrid || (128 << std::min<int>(copy.found->sizeCode, 7)) != g.sectorBytes) outside.push_back(copy);

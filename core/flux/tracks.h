@@ -51,8 +51,8 @@ struct TrackImageInfo {
     std::string format;  // "HFE v1", "HFE v3", "SCP", "KryoFlux stream"
     int cylinders = 0;   // track positions the container describes
     int heads = 0;
-    int revolutions = 0;  // most revolutions on one track side
-    int trackSides = 0;   // track sides handed over
+    int revolutions = 0;                // most revolutions on one track side
+    int trackSides = 0;                 // track sides handed over
     std::vector<std::string> warnings;  // odd but readable ("checksum differs: …")
     std::string reason;
 };

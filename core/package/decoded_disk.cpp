@@ -2,9 +2,9 @@
 
 #include "core/common/errors.h"
 #include "core/common/json.h"
+#include "core/common/sha256.h"
 #include "core/flux/disk_map.h"
 #include "core/image/sector_damage.h"
-#include "core/common/sha256.h"
 #include "core/intake/source_entry.h"
 #include "core/package/package_naming.h"
 
@@ -38,7 +38,8 @@ std::shared_ptr<const DecodedDiskOutput> decodedDiskOutput(const ImageContentsRe
     const SectorImage& image = *flux.disk.image;
     out->sectorImage = flux.sectorImage;
     for (const ImageSector& s : image.sectors) {
-        if (s.status != SectorStatus::good) out->notGood.push_back(sectorName(s) + " (" + sectorStatusText(s.status) + ")");
+        if (s.status != SectorStatus::good)
+            out->notGood.push_back(sectorName(s) + " (" + sectorStatusText(s.status) + ")");
     }
     std::vector<std::string> labels;
     for (const FluxRead& read : flux.disk.reads) labels.push_back(read.label);
@@ -56,13 +57,15 @@ std::shared_ptr<const DecodedDiskOutput> decodedDiskOutput(const ImageContentsRe
         reads.push_back(std::move(one));
     }
     map["reads"] = std::move(reads);
-    map["fillPattern"] = "32-byte lines \"MISSING C079 H1 R018\" (or \"BAD CRC\", \"DISAGREE\"), padded with '.' and "
-                         "ended by a line feed, repeated over each sector not read good";
+    map["fillPattern"] =
+        "32-byte lines \"MISSING C079 H1 R018\" (or \"BAD CRC\", \"DISAGREE\"), padded with '.' and "
+        "ended by a line feed, repeated over each sector not read good";
     std::vector<FileSectors> files;
     if (contents.volume) {
         Json damaged = Json::array();
         for (const FatFile& file : contents.volume->files) {
-            files.push_back({file.path, sectorsOfExtents(file.extents, static_cast<std::uint64_t>(image.geometry.sectorBytes))});
+            files.push_back(
+                {file.path, sectorsOfExtents(file.extents, static_cast<std::uint64_t>(image.geometry.sectorBytes))});
             if (file.damage) {
                 Json one;
                 one["path"] = file.path;
@@ -110,14 +113,15 @@ void writeDecodedDisk(PackageWriter& writer, PackagePathPlan& plan, const Decode
     if (disk.notGood.empty()) {
         message += ".";
     } else {
-        message += ", " + std::to_string(disk.notGood.size()) +
-                   " sector(s) not read good filled with the fill pattern: ";
+        message +=
+            ", " + std::to_string(disk.notGood.size()) + " sector(s) not read good filled with the fill pattern: ";
         for (std::size_t i = 0; i < disk.notGood.size() && i < kSectorsListed; ++i) {
             if (i > 0) message += ", ";
             message += disk.notGood[i];
         }
         if (disk.notGood.size() > kSectorsListed) {
-            message += " and " + std::to_string(disk.notGood.size() - kSectorsListed) + " more (reports/sector_map.json)";
+            message +=
+                " and " + std::to_string(disk.notGood.size() - kSectorsListed) + " more (reports/sector_map.json)";
         }
         message += ".";
     }

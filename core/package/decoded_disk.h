@@ -18,12 +18,12 @@
 namespace halvorn {
 
 struct DecodedDiskOutput {
-    std::string label;                   // the read's name, or the reads' names joined by " + "
-    std::vector<SourceEntry> originals;  // the flux or emulator files as read
+    std::string label;                    // the read's name, or the reads' names joined by " + "
+    std::vector<SourceEntry> originals;   // the flux or emulator files as read
     bool originalsKeptElsewhere = false;  // backed up already, as the source or its image
-    std::string summary;                 // "HFE v1, 80 × 2 tracks, 1,438 of 1,440 sectors good"
-    Bytes sectorImage;                   // empty when no sector was read
-    std::vector<std::string> notGood;    // "C12 H1 R5 (bad-crc)", in grid order
+    std::string summary;                  // "HFE v1, 80 × 2 tracks, 1,438 of 1,440 sectors good"
+    Bytes sectorImage;                    // empty when no sector was read
+    std::vector<std::string> notGood;     // "C12 H1 R5 (bad-crc)", in grid order
     std::string sectorMapJson;
     std::string diskMapSvg;
 };

@@ -51,9 +51,11 @@ TEST(FluxCli, DamagedReadNamesItsFileAndAMergedReadGivesEveryFileIntact) {
     FluxDisk disk;
     const auto damaged = runCli({"files", disk.bad.string(), "--inside"});
     EXPECT_EQ(damaged.exitCode, 3) << damaged.err;
-    EXPECT_NE(damaged.err.find("decoded SCP, 80 × 2 tracks, 2 revolutions, 1,439 of 1,440 sectors good"), std::string::npos)
+    EXPECT_NE(damaged.err.find("decoded SCP, 80 × 2 tracks, 2 revolutions, 1,439 of 1,440 sectors good"),
+              std::string::npos)
         << damaged.err;
-    EXPECT_NE(damaged.err.find("bad.scp/SONGS/BIG_SONG.K02: damaged: sectors not read good: " + disk.badSector + " (bad-crc)"),
+    EXPECT_NE(damaged.err.find("bad.scp/SONGS/BIG_SONG.K02: damaged: sectors not read good: " + disk.badSector +
+                               " (bad-crc)"),
               std::string::npos)
         << damaged.err;
     EXPECT_EQ(std::count(damaged.err.begin(), damaged.err.end(), '\n'), 2) << damaged.err;  // the summary, the one file
@@ -100,8 +102,11 @@ TEST(FluxCli, BackUpKeepsTheImageAndWritesTheDecodedDiskAndItsMaps) {
     EXPECT_EQ(map["damagedFiles"].size(), 1u);
     EXPECT_EQ(map["damagedFiles"][0]["path"], "SONGS/BIG_SONG.K02");
     const std::string svg = slurp(package / "reports/disk_map.svg");
-    EXPECT_NE(svg.find("<title>" + disk.badSector + ": bad CRC (bytes kept in the sector map); from bad.scp, revolution 1; files: SONGS/BIG_SONG.K02</title>"),
-              std::string::npos);
+    EXPECT_NE(
+        svg.find(
+            "<title>" + disk.badSector +
+            ": bad CRC (bytes kept in the sector map); from bad.scp, revolution 1; files: SONGS/BIG_SONG.K02</title>"),
+        std::string::npos);
 
     const Json manifest = Json::parse(slurp(package / "manifest.json"));
     EXPECT_EQ(manifest["status"], "completed with damage");
@@ -109,9 +114,10 @@ TEST(FluxCli, BackUpKeepsTheImageAndWritesTheDecodedDiskAndItsMaps) {
     for (const auto& entry : manifest["files"]) listed.insert(entry["path"].get<std::string>());
     EXPECT_TRUE(listed.count("bad.scp/bad.scp")) << manifest.dump();
     const std::string log = slurp(package / "logs" / "session_log.txt");
-    EXPECT_NE(log.find("sector image written as decoded/bad.img, 1 sector(s) not read good filled with the fill pattern: " +
-                       disk.badSector + " (bad-crc)."),
-              std::string::npos)
+    EXPECT_NE(
+        log.find("sector image written as decoded/bad.img, 1 sector(s) not read good filled with the fill pattern: " +
+                 disk.badSector + " (bad-crc)."),
+        std::string::npos)
         << log;
     EXPECT_EQ(runCli({"verify", package.string()}).exitCode, 0);
 }
@@ -130,7 +136,8 @@ TEST(FluxCli, InspectTellsWhatWasDecodedAndAKryoFluxFolderIsASource) {
     EXPECT_EQ(Json::parse(json.out)["sectorMap"]["counts"]["good"], 720);
 
     TempFolder temp;
-    const auto backup = runCli({"backup", (fixtures / "kryoflux_360k").string(), "--inside", "--out", temp.path().string()});
+    const auto backup =
+        runCli({"backup", (fixtures / "kryoflux_360k").string(), "--inside", "--out", temp.path().string()});
     ASSERT_EQ(backup.exitCode, 0) << backup.err;
     const fs::path package = trimmed(backup.out);
     EXPECT_EQ(slurpBytes(package / "decoded/kryoflux_360k.img"), slurpBytes(fixtures / "sector_test_360k.img"));

@@ -59,7 +59,8 @@ TEST(FluxEncoders, WriteSectorsCellForCellAsTheRealHfeHoldsThem) {
         for (std::size_t at = a.find(tripleSync), bt = b.find(tripleSync); at != std::string::npos;
              at = a.find(tripleSync, at + 1), bt = b.find(tripleSync, bt + 1)) {
             ASSERT_NE(bt, std::string::npos);
-            const bool id = mfmDataByte(static_cast<std::uint16_t>(std::stoul(a.substr(at + 48, 16), nullptr, 2))) == 0xFE;
+            const bool id =
+                mfmDataByte(static_cast<std::uint16_t>(std::stoul(a.substr(at + 48, 16), nullptr, 2))) == 0xFE;
             const std::size_t length = 48 + 16 * (id ? 7 : 515);
             EXPECT_EQ(a.substr(at, length), b.substr(bt, length)) << "head " << track.head << " field " << fields;
             ++fields;
@@ -89,7 +90,7 @@ EncodeOptions optionsFor(int sectorsPerTrack) {
 
 TEST(FluxEncoders, EveryFormDecodesToTheImageItWasMadeFrom) {
     const std::vector<Form> forms = {
-        {"720 KB HFE v1", 9, "hfe1"}, {"720 KB HFE v3", 9, "hfe3"}, {"720 KB SCP", 9, "scp"},
+        {"720 KB HFE v1", 9, "hfe1"},   {"720 KB HFE v3", 9, "hfe3"},   {"720 KB SCP", 9, "scp"},
         {"1.44 MB HFE v1", 18, "hfe1"}, {"1.44 MB HFE v3", 18, "hfe3"}, {"1.44 MB SCP", 18, "scp"},
     };
     for (const Form& form : forms) {
@@ -114,7 +115,8 @@ TEST(FluxEncoders, ClockFollowsHeavyJitterAndASlowDrive) {
         Jitter jitter(3);
         std::vector<ScpTrack> scp;
         for (int c = 0; c < 4; ++c) {
-            for (int h = 0; h < 2; ++h) scp.push_back({c, h, {cellsToFlux(tracks[c].side[h], 2000, 160, jitter, speed)}});
+            for (int h = 0; h < 2; ++h)
+                scp.push_back({c, h, {cellsToFlux(tracks[c].side[h], 2000, 160, jitter, speed)}});
         }
         const FluxDisk disk = decodeFluxDisk({FluxReadInput{"disk", {{"disk.scp", encodeScp(scp, 1)}}}});
         ASSERT_TRUE(disk.image) << disk.reason;
@@ -156,8 +158,8 @@ TEST(SectorMerge, GoodCopyWinsAndTheMapSaysWhereItCameFrom) {
     EXPECT_EQ(fill, "BAD CRC C012 H1 R005...........\n");
     EXPECT_EQ(fluxDiskSummary(bad), "SCP, 80 × 2 tracks, 2 revolutions, 1,439 of 1,440 sectors good");
 
-    const FluxDisk merged = decodeFluxDisk({FluxReadInput{"b.scp", {{"b.scp", always}}},
-                                            FluxReadInput{"c.hfe", {{"c.hfe", intact}}}});
+    const FluxDisk merged =
+        decodeFluxDisk({FluxReadInput{"b.scp", {{"b.scp", always}}}, FluxReadInput{"c.hfe", {{"c.hfe", intact}}}});
     ASSERT_TRUE(merged.image);
     EXPECT_EQ(countSectors(*merged.image).good, 1440);
     EXPECT_TRUE(flatSectorImage(*merged.image) == image);
@@ -177,8 +179,9 @@ TEST(SectorMerge, GoodCopiesThatDisagreeAreNotTakenOnTrust) {
     Bytes other = image;
     other[7 * 512] ^= 0xFF;  // C0 H0 R8, with a CRC that holds for its bytes
     EncodeOptions options;
-    const FluxDisk disk = decodeFluxDisk({FluxReadInput{"1", {{"1.hfe", encodeHfe(imageTracks(image, options, false), false)}}},
-                                          FluxReadInput{"2", {{"2.hfe", encodeHfe(imageTracks(other, options, false), true)}}}});
+    const FluxDisk disk =
+        decodeFluxDisk({FluxReadInput{"1", {{"1.hfe", encodeHfe(imageTracks(image, options, false), false)}}},
+                        FluxReadInput{"2", {{"2.hfe", encodeHfe(imageTracks(other, options, false), true)}}}});
     ASSERT_TRUE(disk.image);
     const ImageSector& sector = sectorAt(*disk.image, 0, 0, 8);
     EXPECT_EQ(sector.status, SectorStatus::disagreeing);

@@ -21,7 +21,9 @@ inline std::uint16_t referenceCrc(const Bytes& bytes) {
     std::uint16_t crc = 0xFFFF;
     for (std::uint8_t b : bytes) {
         crc ^= static_cast<std::uint16_t>(b << 8);
-        for (int i = 0; i < 8; ++i) crc = (crc & 0x8000) ? static_cast<std::uint16_t>((crc << 1) ^ 0x1021) : static_cast<std::uint16_t>(crc << 1);
+        for (int i = 0; i < 8; ++i)
+            crc =
+                (crc & 0x8000) ? static_cast<std::uint16_t>((crc << 1) ^ 0x1021) : static_cast<std::uint16_t>(crc << 1);
     }
     return crc;
 }
@@ -70,9 +72,16 @@ inline Cells ibmTrack(const Bytes& image, int c, int h, const TrackLayout& layou
     w.byte(0xFC);
     w.byte(0x4E, 50);
     for (int r = 1; r <= layout.sectorsPerTrack; ++r) {
-        const std::size_t lba = (static_cast<std::size_t>(c) * 2 + static_cast<std::size_t>(h)) * layout.sectorsPerTrack + r - 1;
-        Bytes id = {0xA1, 0xA1, 0xA1, 0xFE, static_cast<std::uint8_t>(c), static_cast<std::uint8_t>(h),
-                    static_cast<std::uint8_t>(r), 2};
+        const std::size_t lba =
+            (static_cast<std::size_t>(c) * 2 + static_cast<std::size_t>(h)) * layout.sectorsPerTrack + r - 1;
+        Bytes id = {0xA1,
+                    0xA1,
+                    0xA1,
+                    0xFE,
+                    static_cast<std::uint8_t>(c),
+                    static_cast<std::uint8_t>(h),
+                    static_cast<std::uint8_t>(r),
+                    2};
         const std::uint16_t idCrc = referenceCrc(id);
         w.byte(0x00, 12);
         w.sync(0x4489);
@@ -196,7 +205,8 @@ inline Bytes encodeHfe(const std::vector<SideCells>& tracks, bool v3, int bitRat
         out[512 + t * 4 + 3] = static_cast<std::uint8_t>(trackLen >> 8);
         out.resize((block + blocks) * 512, 0);
         for (std::size_t i = 0; i < sideBytes; ++i) {
-            for (int s = 0; s < 2; ++s) out[block * 512 + (i / 256) * 512 + static_cast<std::size_t>(s) * 256 + i % 256] = streams[t][s][i];
+            for (int s = 0; s < 2; ++s)
+                out[block * 512 + (i / 256) * 512 + static_cast<std::size_t>(s) * 256 + i % 256] = streams[t][s][i];
         }
         block += blocks;
     }
@@ -229,7 +239,8 @@ inline std::vector<std::uint32_t> cellsToFlux(const Cells& cells, double cellNs,
     double carried = 0;
     for (std::size_t i = 0; i < cells.size(); ++i) {
         if (!cells[i]) continue;
-        const double drift = 1.0 + 0.01 * std::sin(static_cast<double>(i) * 6.2831853 / static_cast<double>(cells.size()));
+        const double drift =
+            1.0 + 0.01 * std::sin(static_cast<double>(i) * 6.2831853 / static_cast<double>(cells.size()));
         const double time = (static_cast<double>(i) + 0.5) * cellNs * speed * drift + jitter.next() * jitterNs;
         const double interval = (time - lastTime) / 25.0 + carried;
         const auto whole = static_cast<std::uint32_t>(std::max(1.0, std::round(interval)));
@@ -310,7 +321,8 @@ inline std::vector<SideCells> imageTracks(const Bytes& image, const EncodeOption
     for (int c = 0; c < options.cylinders; ++c) {
         for (int h = 0; h < 2; ++h) {
             const bool hit = withDamage && options.damaged[0] == c && options.damaged[1] == h;
-            tracks[static_cast<std::size_t>(c)].side[h] = ibmTrack(image, c, h, options.layout, hit ? options.damaged[2] : 0);
+            tracks[static_cast<std::size_t>(c)].side[h] =
+                ibmTrack(image, c, h, options.layout, hit ? options.damaged[2] : 0);
         }
     }
     return tracks;
@@ -331,8 +343,8 @@ inline Bytes imageToScp(const Bytes& image, const EncodeOptions& options, int re
             ScpTrack t{c, h, {}};
             for (int r = 0; r < revolutions; ++r) {
                 const auto& source = (r == 0 || damageEveryRevolution) ? damaged : intact;
-                t.revolutions.push_back(cellsToFlux(source[static_cast<std::size_t>(c)].side[h], cellNs, jitterNs, jitter,
-                                                    1.0 + 0.005 * r));
+                t.revolutions.push_back(cellsToFlux(source[static_cast<std::size_t>(c)].side[h], cellNs, jitterNs,
+                                                    jitter, 1.0 + 0.005 * r));
             }
             tracks.push_back(std::move(t));
         }

@@ -126,7 +126,8 @@ TEST(RealFluxImages, InstrumentFormattedDiskGivesTheSectorsASecondMethodCounts) 
     const Bytes hfe = slurp(kFixtures / "W30_Blank.hfe");
     std::map<std::pair<int, int>, int> perSide;
     const std::set<Place> expected = naiveGoodSectors(hfe, perSide);
-    const int fullSides = static_cast<int>(std::count_if(perSide.begin(), perSide.end(), [](const auto& e) { return e.second == 9; }));
+    const int fullSides =
+        static_cast<int>(std::count_if(perSide.begin(), perSide.end(), [](const auto& e) { return e.second == 9; }));
     EXPECT_EQ(fullSides, 156);  // of 164 track sides, as the fixture's notes also say
 
     const FluxDisk disk = decodePath(kFixtures / "W30_Blank.hfe");

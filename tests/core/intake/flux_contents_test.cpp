@@ -50,7 +50,8 @@ std::set<std::size_t> mtoolsSectors(const Disk& disk, const std::string& path) {
     // mshowfat prints the cluster runs: "::/X <3-7><9-9>".
     const int dataStart = disk.sectorsPerTrack == 18 ? 33 : 14;
     const int perCluster = disk.sectorsPerTrack == 18 ? 1 : 2;
-    FILE* pipe = popen(("MTOOLS_SKIP_CHECK=1 mshowfat -i '" + disk.image.string() + "' '::/" + path + "'").c_str(), "r");
+    FILE* pipe =
+        popen(("MTOOLS_SKIP_CHECK=1 mshowfat -i '" + disk.image.string() + "' '::/" + path + "'").c_str(), "r");
     std::string text;
     char buffer[256];
     while (pipe != nullptr && fgets(buffer, sizeof buffer, pipe) != nullptr) text += buffer;
@@ -59,7 +60,8 @@ std::set<std::size_t> mtoolsSectors(const Disk& disk, const std::string& path) {
     const std::regex run("<(\\d+)-(\\d+)>");
     for (std::sregex_iterator it(text.begin(), text.end(), run), end; it != end; ++it) {
         for (int cluster = std::stoi((*it)[1]); cluster <= std::stoi((*it)[2]); ++cluster) {
-            for (int s = 0; s < perCluster; ++s) sectors.insert(static_cast<std::size_t>(dataStart + (cluster - 2) * perCluster + s));
+            for (int s = 0; s < perCluster; ++s)
+                sectors.insert(static_cast<std::size_t>(dataStart + (cluster - 2) * perCluster + s));
         }
     }
     return sectors;
@@ -138,7 +140,8 @@ TEST(FluxContents, ABadSectorDamagesExactlyTheFilesOnItAndASecondReadMendsIt) {
     }
     EXPECT_EQ(named, onSector);
     char place[40];
-    std::snprintf(place, sizeof place, "C%d H%d R%d (bad-crc)", options.damaged[0], options.damaged[1], options.damaged[2]);
+    std::snprintf(place, sizeof place, "C%d H%d R%d (bad-crc)", options.damaged[0], options.damaged[1],
+                  options.damaged[2]);
     EXPECT_EQ(*byPath(damaged, "bad.scp").at("SONGS/BIG_SONG.K02")->scanned.damage,
               std::string("damaged: sectors not read good: ") + place);
     EXPECT_NE(damaged.source.descriptor.note.find("1,439 of 1,440 sectors good"), std::string::npos)
