@@ -100,7 +100,8 @@ const CommandRegistrar registrar(Command{
     .help = {.summary = "Writes one back-up package below DIR and prints its path. It holds the untouched original "
                         "files, the reports, the session log and the manifest; with --inside also the disk image "
                         "itself, byte for byte (of a flux or emulator image also the decoded sector image, "
-                        "reports/sector_map.json and reports/disk_map.svg). A package that lacks a file says so: the missing files are named on "
+                        "reports/sector_map.json and reports/disk_map.svg). A package that lacks a file says so: the "
+                        "missing files are named on "
                         "stderr and the command exits 1.",
              .arguments = {sourceArgumentHelp()},
              .options = {outOption(),

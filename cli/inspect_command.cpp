@@ -105,7 +105,8 @@ std::string describeFlux(const std::string& name, const FluxContents& flux) {
     if (!image.extra.empty()) out << "; " << image.extra.size() << " outside the grid";
     out << "\n";
     for (const ImageSector& sector : image.sectors) {
-        if (sector.status != SectorStatus::good) out << "    " << sectorName(sector) << ": " << sectorStatusText(sector.status) << "\n";
+        if (sector.status != SectorStatus::good)
+            out << "    " << sectorName(sector) << ": " << sectorStatusText(sector.status) << "\n";
     }
     return out.str();
 }

@@ -302,7 +302,8 @@ std::optional<std::vector<std::string>> sourceArguments(const std::string& comma
         return std::vector<std::string>{*one};
     }
     if (!line.has(kInsideFlag) || line.has(kMockSourceArgument) || line.positionals.size() < 2) {
-        usageError(command, usage, std::string(kMergeFlag) + " needs " + kInsideFlag + " and two or more reads of one disk");
+        usageError(command, usage,
+                   std::string(kMergeFlag) + " needs " + kInsideFlag + " and two or more reads of one disk");
         return std::nullopt;
     }
     return line.positionals;

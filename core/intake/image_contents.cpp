@@ -5,18 +5,18 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <limits>
 #include <map>
 #include <memory>
-#include <fstream>
 
 #include "core/common/errors.h"
 #include "core/common/iso_time.h"
+#include "core/flux/kryoflux.h"
+#include "core/image/sector_damage.h"
 #include "core/intake/file_scan.h"
 #include "core/intake/source_entry.h"
 #include "core/intake/source_paths.h"
-#include "core/flux/kryoflux.h"
-#include "core/image/sector_damage.h"
 
 namespace halvorn {
 

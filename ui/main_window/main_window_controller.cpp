@@ -6,8 +6,8 @@
 #include "core/common/json.h"
 #include "core/flux/flux_disk.h"
 #include "host/host_error.h"
-#include "ui/text/text_table.h"
 #include "ui/main_window/test_page_texts.h"
+#include "ui/text/text_table.h"
 
 namespace halvorn {
 

@@ -315,11 +315,11 @@ void SourceSession::lookForFileSystem(int generation, HandedOverFile image) {
 void SourceSession::setDecodedDisk(std::shared_ptr<const DecodedDiskOutput> disk, int generation) {
     decodedDisk_ = std::move(disk);
     diskMapFile_.clear();
-    parts_.log->append(lookupText(parts_.preferences->language(), "log.fluxDecoded", {{"summary", decodedDisk_->summary}}));
+    parts_.log->append(
+        lookupText(parts_.preferences->language(), "log.fluxDecoded", {{"summary", decodedDisk_->summary}}));
     if (decodedDisk_->diskMapSvg.empty() || !diskMapFolder_.isValid()) return;
     // A new name per load: the view's picture cache keys by file name.
-    const std::string path =
-        diskMapFolder_.filePath(QStringLiteral("disk_map_%1.svg").arg(generation)).toStdString();
+    const std::string path = diskMapFolder_.filePath(QStringLiteral("disk_map_%1.svg").arg(generation)).toStdString();
     std::ofstream out(path, std::ios::binary);
     out << decodedDisk_->diskMapSvg;
     if (out) diskMapFile_ = path;
