@@ -118,14 +118,18 @@ TrackImageInfo readScp(const ByteSource& source, const FluxTrackSink& sink) {
         track.cylinder = heads == 0 ? number / 2 : number;
         track.head = heads == 0 ? number % 2 : heads - 1;
         bool broken = false;
+        std::uint64_t countsRead = 0;
         for (int rev = 0; rev < revolutions; ++rev) {
             const std::size_t entry = 4 + std::size_t(rev) * 12;
             const std::uint32_t count = le32At(trackHead, entry + 4);
             const std::uint32_t offset = le32At(trackHead, entry + 8);
-            if (offset > size - at || (size - at - offset) / 2 < count) {
+            // Revolutions may not share their flux: a track never holds more
+            // counts than the file has room for, whatever its table says.
+            if (offset > size - at || (size - at - offset) / 2 < count || count > size / 2 - countsRead) {
                 broken = true;
                 break;
             }
+            countsRead += count;
             if (rev > 0) track.revolutionStarts.push_back(track.intervals.size());
             track.intervals.reserve(track.intervals.size() + count);
             std::uint32_t carry = 0;

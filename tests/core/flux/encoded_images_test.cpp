@@ -11,6 +11,7 @@
 #include "core/flux/flux_disk.h"
 #include "core/flux/hfe.h"
 #include "core/flux/mfm.h"
+#include "core/flux/scp.h"
 #include "tests/core/flux/flux_encoders.h"
 
 namespace halvorn {
@@ -190,6 +191,31 @@ TEST(SectorMerge, GoodCopiesThatDisagreeAreNotTakenOnTrust) {
     EXPECT_EQ(countSectors(*disk.image).disagreeing, 1);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(flatSectorImage(*disk.image).data()) + 7 * 512, 20),
               "DISAGREE C000 H0 R00");
+}
+
+}  // namespace
+}  // namespace halvorn
+
+namespace halvorn {
+namespace {
+
+// A forged table whose revolutions all point at the same flux must not make a
+// track hold more counts than the file has room for.
+TEST(ScpReader, RevolutionsThatShareTheirFluxAreNotReadTwice) {
+    test_support::Cells cells(4000, 0);
+    for (std::size_t i = 0; i < cells.size(); i += 3) cells[i] = 1;
+    test_support::Jitter jitter(1);
+    const auto flux = test_support::cellsToFlux(cells, 2000, 0, jitter);
+    Bytes file = test_support::encodeScp({{0, 0, {flux, flux}}}, 2);
+    const std::size_t track = file[0x10] | (file[0x11] << 8) | (file[0x12] << 16);
+    std::copy_n(file.begin() + static_cast<std::ptrdiff_t>(track + 4 + 8), 4,
+                file.begin() + static_cast<std::ptrdiff_t>(track + 16 + 8));  // revolution 1 → revolution 0's data
+    file.resize(file.size() - flux.size() * 2);                               // and its own data gone
+    std::size_t counts = 0;
+    const TrackImageInfo info = readScp(file, [&](FluxTrack&& t) { counts += t.intervals.size(); });
+    EXPECT_LE(counts * 2, file.size());
+    ASSERT_FALSE(info.warnings.empty());
+    EXPECT_NE(info.warnings.back().find("point beyond the end of the file"), std::string::npos);
 }
 
 }  // namespace
