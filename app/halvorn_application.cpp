@@ -12,6 +12,7 @@
 #include <QWindow>
 
 #include "app/browser_window_shell.h"
+#include "app/close_guard.h"
 #include "host/qt_host_dialogs.h"
 #include "ui/container_browser/container_browser_controller.h"
 #include "ui/main_window/main_window_controller.h"
@@ -129,6 +130,14 @@ ContainerBrowserController* HalvornApplication::makeBrowserController(SettingsCh
     return controller;
 }
 
+namespace {
+QVariant evaluateOnStyle(QQmlEngine& engine, const QByteArray& body);
+QColor styleGround(QQmlEngine& engine) {
+    // A color property needs QtQuick; the style switch component imports only QtQml.
+    return evaluateOnStyle(engine, "property var value: Style.windowGround").value<QColor>();
+}
+}  // namespace
+
 std::optional<QString> HalvornApplication::start() {
     if (engine_) return QStringLiteral("the application is already running");
 
@@ -136,6 +145,7 @@ std::optional<QString> HalvornApplication::start() {
     // Before any view exists, so no animation starts only to be stopped.
     applyReducedMotion();
     windows_ = std::make_unique<WindowService>(*engine_);
+    windows_->setGround(styleGround(*engine_));
     makeServices();
     // Every window gets its own handle on the shared store, so it hears the
     // other windows' changes and not its own.
@@ -172,6 +182,7 @@ std::optional<QString> HalvornApplication::start() {
         if (label == QLatin1String(kMainWindowLabel)) QCoreApplication::quit();
     });
     connect(controller_, &MainWindowController::uiScaleChanged, this, &HalvornApplication::resizeMainWindowToScale);
+    new MainWindowCloseGuard(*main, *controller_, overrides_.askToStop ? overrides_.askToStop : messageBoxQuestion());
 
     // The first snapshot, the default output folder, then the boot timers.
     controller_->start();

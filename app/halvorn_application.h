@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -42,6 +43,9 @@ struct AppHostServices {
     // export running or step the clock by hand.
     WorkRunner* runner = nullptr;
     Scheduler* scheduler = nullptr;
+    // Asked when the main window is closed while work runs; unset: a message box.
+    std::function<bool(const QString& title, const QString& question, const QString& stop, const QString& keep)>
+        askToStop;
 };
 
 // Sets the product name, version and organisation on the running application;

@@ -10,6 +10,8 @@
 #include <QCursor>
 #include <QDir>
 #include <QImage>
+#include <QPainter>
+#include <QPolygonF>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QTemporaryDir>
@@ -74,7 +76,11 @@ struct Shot {
     QString image;              // a disk image loaded in place of the mock disk
     bool voiceDumps = false;    // a folder of voice dumps instead of the mock disk, the first dump selected
     bool exportSysex = false;   // the voice SysEx export run to its end
+    bool songDisk = false;      // the folder of songs instead of the mock disk, its one-song file selected
     QString scale = QStringLiteral("fit");
+    QString pointerOn;  // an item the pointer rests on (its pointer shape is drawn in)
+    QString focusOn;    // an item given keyboard focus
+    QString cropTo;     // only this item, drawn at twice its size
     QSize window{1600 + 64, 900 + 64};
 };
 
@@ -109,6 +115,23 @@ std::map<QString, Shot> knownShots() {
     diskMap.image = QStringLiteral(HALVORN_SHOT_FLUX_IMAGE);
     shots[QStringLiteral("main-test-diskmap-en")] = diskMap;
 #endif
+    Shot promptRu;
+    promptRu.outputFolder = false;
+    promptRu.language = QStringLiteral("ru");
+    shots[QStringLiteral("main-prompt-ru")] = promptRu;
+    Shot disabled;
+    disabled.mock = false;
+    disabled.pointerOn = QStringLiteral("action.backupDisk");
+    shots[QStringLiteral("main-disabled-pointer-en")] = disabled;
+    Shot focused;
+    focused.focusOn = QStringLiteral("action.scanDisk");
+    shots[QStringLiteral("main-focus-en")] = focused;
+    for (const char* language : {"en", "ru"}) {
+        Shot lcd;
+        lcd.language = QString::fromLatin1(language);
+        lcd.cropTo = QStringLiteral("lcd");
+        shots[QStringLiteral("main-lcd-%1").arg(lcd.language)] = lcd;
+    }
     Shot voices;
     voices.page = QStringLiteral("data");
     voices.mock = false;
@@ -126,6 +149,14 @@ std::map<QString, Shot> knownShots() {
     scaled.scale = QStringLiteral("1.5");
     scaled.window = QSize(1280, 800);
     shots[QStringLiteral("main-scale150-en")] = scaled;
+    for (const char* language : {"en", "ru"}) {
+        Shot song;
+        song.page = QStringLiteral("data");
+        song.mock = false;
+        song.songDisk = true;
+        song.language = QString::fromLatin1(language);
+        shots[QStringLiteral("main-data-song-%1").arg(song.language)] = song;
+    }
     return shots;
 }
 
@@ -188,12 +219,20 @@ bool take(const QString& name, const Shot& shot, const QString& outDir) {
     if (!shot.image.isEmpty()) controller->loadImage(shot.image);
     QTemporaryDir dumps;
     if (shot.voiceDumps) controller->loadFolder(writeVoiceDumpFolder(dumps.path()));
+    if (shot.songDisk) controller->loadFolder(QStringLiteral(HALVORN_SCREENSHOT_DISK));
     settle();
     if (shot.voiceDumps) {
         for (const BrowserNode& node : controller->itemTree()) {
             if (node.name != "LEADS.SYX") continue;
             controller->selectNode(QString::fromStdString(node.id));
             break;
+        }
+    }
+    if (shot.songDisk) {
+        for (const BrowserNode& node : controller->itemTree()) {
+            if (node.file && node.file->detection.type == "kseq-candidate") {
+                controller->selectNode(QString::fromStdString(node.id));
+            }
         }
     }
     if (shot.selectFolder) {
@@ -224,9 +263,53 @@ bool take(const QString& name, const Shot& shot, const QString& outDir) {
     }
     // The pointer away from the window, so no hover look or tooltip shows.
     QCursor::setPos(main->screen(), main->geometry().bottomRight() + QPoint(40, 40));
+    QPoint pointer(-1, -1);
+    Qt::CursorShape pointerShape = Qt::ArrowCursor;
+    if (QQuickItem* target = shot.pointerOn.isEmpty() ? nullptr : findItem(main->rootObject(), shot.pointerOn)) {
+        pointer = target->mapToScene(QPointF(target->width() * 0.6, target->height() / 2)).toPoint();
+        QTest::mouseMove(main, pointer);
+        // The shape the window gives the pointer there: the item's own, or the area inside it.
+        pointerShape = target->cursor().shape();
+        for (auto* child : target->findChildren<QQuickItem*>()) {
+            if (QByteArray(child->metaObject()->className()).startsWith("QQuickMouseArea"))
+                pointerShape = child->cursor().shape();
+        }
+        std::cout << "pointer on " << shot.pointerOn.toStdString() << ": shape " << pointerShape << '\n';
+    }
+    if (QQuickItem* target = shot.focusOn.isEmpty() ? nullptr : findItem(main->rootObject(), shot.focusOn)) {
+        target->forceActiveFocus(Qt::TabFocusReason);
+    }
     // Let the first frames, the picture's rasterisation and the LCD's power-up land.
     QTest::qWait(1800);
-    const QImage image = main->grabWindow();
+    QImage image = main->grabWindow();
+    if (pointer.x() >= 0) {
+        // A grab holds no pointer: its shape is drawn where it rests (a circle
+        // with a bar for "not allowed", an arrow otherwise).
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QPointF at = QPointF(pointer) * image.devicePixelRatio();
+        if (pointerShape == Qt::ForbiddenCursor) {
+            painter.setPen(QPen(Qt::black, 5));
+            painter.drawEllipse(at, 11, 11);
+            painter.drawLine(at + QPointF(-8, -8), at + QPointF(8, 8));
+            painter.setPen(QPen(Qt::white, 2.5));
+            painter.drawEllipse(at, 11, 11);
+            painter.drawLine(at + QPointF(-8, -8), at + QPointF(8, 8));
+        } else {
+            const QPolygonF arrow{at, at + QPointF(0, 20), at + QPointF(5, 15), at + QPointF(12, 14)};
+            painter.setPen(QPen(Qt::black, 1.5));
+            painter.setBrush(Qt::white);
+            painter.drawPolygon(arrow);
+        }
+    }
+    if (QQuickItem* crop = shot.cropTo.isEmpty() ? nullptr : findItem(main->rootObject(), shot.cropTo)) {
+        const QRectF area =
+            crop->mapRectToScene(QRectF(0, 0, crop->width(), crop->height())).adjusted(-12, -12, 12, 12);
+        const qreal ratio = image.devicePixelRatio();
+        image = image.copy(QRectF(area.topLeft() * ratio, area.size() * ratio).toRect())
+                    .scaled(int(area.width() * 2 * ratio), int(area.height() * 2 * ratio), Qt::KeepAspectRatio,
+                            Qt::SmoothTransformation);
+    }
     const QString out = QDir(outDir).filePath(name + QStringLiteral(".png"));
     if (image.isNull() || !image.save(out, "PNG")) {
         std::cerr << "halvorn-screenshot: could not write " << out.toStdString() << '\n';

@@ -50,6 +50,7 @@ QQuickView* WindowService::createWindow(const WindowSpec& spec, const QVariantMa
     auto* view = new ShellWindow(&engine_, nullptr);
     view->setTitle(spec.title);
     view->setResizeMode(QQuickView::SizeRootObjectToView);
+    if (ground_.isValid()) view->setColor(ground_);
     view->setMinimumSize(spec.minimumSize);
     view->resize(spec.size);
     if (!spec.resizable) {

@@ -2,6 +2,7 @@
 // The window shell: windows by label, made from a window description, shown, focused, closed
 // and resized, with notifications when one is created, destroyed or fails.
 
+#include <QColor>
 #include <QObject>
 #include <QPointer>
 #include <QQuickView>
@@ -27,6 +28,9 @@ public:
     ~WindowService() override;
 
     void setPropertiesProvider(WindowPropertiesProvider provider) { provider_ = std::move(provider); }
+    // The colour every new window is cleared to before its view first paints,
+    // so nothing white shows while the view loads.
+    void setGround(QColor ground) { ground_ = ground; }
 
     // The open window with this label, or null.
     [[nodiscard]] QQuickView* findWindow(const QString& label) const;
@@ -53,6 +57,7 @@ signals:
     void windowFailed(const QString& label, const QString& error);
 
 private:
+    QColor ground_;
     QQmlEngine& engine_;
     WindowPropertiesProvider provider_;
     std::map<QString, QPointer<QQuickView>> windows_;

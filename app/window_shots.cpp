@@ -115,8 +115,7 @@ bool takeBootShot(const QString& outDir, const QString& name, const BootMoment& 
         main->resize(1600 + 64, 900 + 64);
         // The first window of a process may take a moment to get its size
         // from the display; the boot clock does not move meanwhile.
-        spinUntil(
-            [main] { return main->width() == 1600 + 64 && main->contentItem()->width() == main->width(); }, 5000);
+        spinUntil([main] { return main->width() == 1600 + 64 && main->contentItem()->width() == main->width(); }, 5000);
         // While only pauses run, Qt times them on the wall clock instead of
         // the animation clock; one endless tween keeps them all on the latter.
         QQmlComponent keeper(main->engine());
@@ -175,8 +174,11 @@ void writeBank(const QString& path, const std::vector<const char*>& names, int d
     if (file.open(QIODevice::WriteOnly)) file.write(bank);
 }
 
-bool takeBrowserScreenshot(const QString& outDir, const QString& language, const QString& folder = {},
-                           const QString& shotName = {}) {
+// The browser window over the mock disk (no folder), a folder of voice dumps
+// (its first dump selected) or the folder of songs (`songs`: its one-song file
+// selected), saved as shotName.
+bool takeBrowserScreenshot(const QString& outDir, const QString& language, const QString& folder,
+                           const QString& shotName, bool songs = false) {
     host::FakeHostDialogs dialogs;
     NoClipboard clipboard;
     NoSound sound;
@@ -192,7 +194,10 @@ bool takeBrowserScreenshot(const QString& outDir, const QString& language, const
     }
     MainWindowController* main = app.controller();
     main->setLanguage(language);
-    if (folder.isEmpty()) {
+    if (songs) {
+        main->loadFolder(QStringLiteral(HALVORN_SCREENSHOT_DISK));
+        spinUntil([main] { return !main->itemTree().empty(); });
+    } else if (folder.isEmpty()) {
         main->loadMockDisk();
     } else {
         main->loadFolder(folder);
@@ -208,7 +213,7 @@ bool takeBrowserScreenshot(const QString& outDir, const QString& language, const
         return false;
     }
     BrowserRowsModel& rows = *browser->rows();
-    if (!folder.isEmpty()) {
+    if (!folder.isEmpty() && !songs) {
         // The first SysEx dump selected: its voices show in the selection panel.
         for (int row = 0; row < rows.rowCount(); ++row) {
             if (!rows.rowAt(row).value("name").toString().endsWith(QStringLiteral(".SYX"))) continue;
@@ -219,8 +224,13 @@ bool takeBrowserScreenshot(const QString& outDir, const QString& language, const
         settle(1200);
         return save(*window, QDir(outDir).filePath(shotName + QStringLiteral(".png")));
     }
+    for (int row = 0; songs && row < rows.rowCount(); ++row) {
+        if (rows.rowAt(row).value("name").toString().endsWith(QStringLiteral(".M01"))) {
+            browser->select(rows.rowAt(row).value("id").toString());
+        }
+    }
     // The first container opened, and the first of its items selected.
-    for (int row = 0; row < rows.rowCount(); ++row) {
+    for (int row = 0; !songs && row < rows.rowCount(); ++row) {
         if (!rows.rowAt(row).value("hasChildren").toBool()) continue;
         const QString container = rows.rowAt(row).value("id").toString();
         browser->toggle(container);
@@ -229,7 +239,72 @@ bool takeBrowserScreenshot(const QString& outDir, const QString& language, const
     }
     window->raise();
     settle(1200);
-    return save(*window, QDir(outDir).filePath(QStringLiteral("browser-%1.png").arg(language)));
+    return save(*window, QDir(outDir).filePath(shotName + QStringLiteral(".png")));
+}
+
+// A long list in the container browser window, scrolled low, a container
+// there opened and closed again: the table stays where it was.
+bool takeBrowserCollapseShot(const QString& outDir, const QString& name) {
+    QTemporaryDir source;
+    const QString disk = QDir(source.path()).filePath(QStringLiteral("DISK"));
+    QDir().mkpath(disk);
+    const QByteArray midi("MThd\0\0\0\x06\0\0\0\x01\0\x60MTrk\0\0\0\x04\0\xFF\x2F\0", 22);
+    const auto write = [&disk](const QString& file, const QByteArray& bytes) {
+        QFile out(QDir(disk).filePath(file));
+        return out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size();
+    };
+    for (int i = 0; i < 80; ++i) write(QStringLiteral("SONG%1.MID").arg(i, 2, 10, QLatin1Char('0')), midi);
+    write(QStringLiteral("SONG60.T01"), QByteArray("SY1 ALL....SY80_SEQALL....SONG....COM-KSEQ....KSEQ...."));
+
+    host::FakeHostDialogs dialogs;
+    NoClipboard clipboard;
+    NoSound sound;
+    HalvornApplication app(std::make_unique<MemorySettingsBackend>());
+    AppHostServices services;
+    services.dialogs = &dialogs;
+    services.clipboard = &clipboard;
+    services.sound = &sound;
+    app.setHostServices(std::move(services));
+    if (const auto failure = app.start()) {
+        std::cerr << "halvorn-screenshot: " << failure->toStdString() << '\n';
+        return false;
+    }
+    MainWindowController* main = app.controller();
+    main->loadFolder(disk);
+    if (!spinUntil([main] { return main->fileCount() == 81 && !main->busy(); })) return false;
+    main->detachBrowser();
+    QQuickView* window = app.windows().findWindow(QString::fromLatin1(kContainerBrowserLabel));
+    auto* browser =
+        window
+            ? qobject_cast<ContainerBrowserController*>(window->rootObject()->property("controller").value<QObject*>())
+            : nullptr;
+    if (!browser || !spinUntil([browser] { return browser->rows()->rowCount() >= 81; })) {
+        std::cerr << "halvorn-screenshot: the container browser did not show the long list\n";
+        return false;
+    }
+    BrowserRowsModel& rows = *browser->rows();
+    QString container;
+    for (int row = 0; row < rows.rowCount(); ++row) {
+        if (rows.rowAt(row).value("hasChildren").toBool()) container = rows.rowAt(row).value("id").toString();
+    }
+    QQuickItem* table = nullptr;
+    for (auto* item : window->rootObject()->findChildren<QQuickItem*>()) {
+        if (item->objectName() == QLatin1String("browserTable")) table = item;
+    }
+    if (container.isEmpty() || !table) return false;
+    window->raise();
+    settle(600);
+    browser->toggle(container);
+    browser->select(container);
+    settle(400);
+    table->setProperty("contentY", 60 * 30);
+    settle(400);
+    const qreal before = table->property("contentY").toReal();
+    browser->toggle(container);
+    settle(800);
+    std::cout << "browser table position before the collapse " << before << ", after "
+              << table->property("contentY").toReal() << '\n';
+    return save(*window, QDir(outDir).filePath(name + QStringLiteral(".png")));
 }
 
 }  // namespace
@@ -253,10 +328,14 @@ std::map<QString, WindowShot> browserAndBootShots() {
     };
     for (const char* language : {"en", "ru"}) {
         const QString code = QString::fromLatin1(language);
-        shots[QStringLiteral("browser-") + code] = [code](const QString& outDir, const QString&) {
-            return takeBrowserScreenshot(outDir, code);
+        shots[QStringLiteral("browser-") + code] = [code](const QString& outDir, const QString& name) {
+            return takeBrowserScreenshot(outDir, code, {}, name);
+        };
+        shots[QStringLiteral("browser-song-") + code] = [code](const QString& outDir, const QString& name) {
+            return takeBrowserScreenshot(outDir, code, {}, name, true);
         };
     }
+    shots[QStringLiteral("browser-collapse-en")] = takeBrowserCollapseShot;
     for (const auto& [name, moment] : bootMoments()) {
         shots[name] = [moment](const QString& outDir, const QString& shot) {
             return takeBootShot(outDir, shot, moment);

@@ -19,7 +19,7 @@ std::string wrapped(const std::string& text, std::size_t indent, std::size_t fir
     std::string word;
     while (words >> word) {
         if (!lineEmpty && lineLength + 1 + word.size() > kWidth) {
-            out += "\n" + std::string(indent, ' ');
+            out.append("\n").append(indent, ' ');
             lineLength = indent;
             lineEmpty = true;
         }
@@ -83,7 +83,8 @@ std::string toolHelp() {
 std::string commandHelp(const Command& command) {
     const CommandHelp& help = command.help;
     std::string out = "Usage: halvorn-cli " + command.usage + "\n";
-    if (!help.summary.empty()) out += "\n" + wrapped(help.summary, 0, 0);
+    // Appended piece by piece: "\n" + text trips a false -Wrestrict of g++ 12 at -O3.
+    if (!help.summary.empty()) out.append("\n").append(wrapped(help.summary, 0, 0));
     if (!help.arguments.empty()) {
         out += "\nArguments:\n";
         for (const auto& argument : help.arguments) out += entry(argument.name, argument.help);
@@ -91,7 +92,7 @@ std::string commandHelp(const Command& command) {
     out += "\nOptions:\n";
     for (const auto& option : help.options) out += entry(optionName(option), option.help);
     out += entry("-h, --help", "show this help and exit");
-    out += "\n" + exitCodes(help.exitCodes);
+    out.append("\n").append(exitCodes(help.exitCodes));
     if (!help.examples.empty()) {
         out += help.examples.size() == 1 ? "\nExample:\n" : "\nExamples:\n";
         for (const auto& example : help.examples) out += "  " + example + "\n";

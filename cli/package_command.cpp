@@ -33,6 +33,8 @@ std::function<void(const ProgressEvent&)> progressBar() {
     };
 }
 
+}  // namespace
+
 // The log reads like the application's: its opening lines, then the load.
 // English always, so the CLI's packages are the same on every machine.
 std::vector<std::string> sessionLogOf(const LoadedSource& loaded) {
@@ -43,8 +45,6 @@ std::vector<std::string> sessionLogOf(const LoadedSource& loaded) {
     }
     return sessionLog;
 }
-
-}  // namespace
 
 void reportIncompletePackages(const std::string& command, const std::string& destination) {
     std::error_code ignored;

@@ -4,6 +4,7 @@
 // path goes to stdout.
 
 #include <string>
+#include <vector>
 
 #include "cli/source_loading.h"
 #include "core/package/export_records.h"
@@ -21,6 +22,10 @@ namespace halvorn::cli {
 // Before a new package is made below `destination`: one line on stderr naming
 // the incomplete packages earlier runs left there (and the temporary files of
 // theirs that were removed), when there are any.
+// The session log a package of the loaded source begins with: the
+// application's opening lines, then the load, in English.
+std::vector<std::string> sessionLogOf(const LoadedSource& loaded);
+
 void reportIncompletePackages(const std::string& command, const std::string& destination);
 
 int runPackageExport(const std::string& command, LoadedSource& loaded, host::ExportPackageArgs exportArgs,

@@ -1,22 +1,24 @@
 #include "host/host_dialogs.h"
 
+#include <utility>
+
 #include "host/host_error.h"
 
 namespace halvorn::host {
 
 std::optional<std::string> FakeHostDialogs::chooseFolder(const std::string& title) {
-    requests.push_back({"folder", title, {}});
+    requests.push_back({"folder", title, {}, {}, std::exchange(nextStart, {})});
     return folderAnswer;
 }
 
 std::optional<std::string> FakeHostDialogs::chooseSaveFile(const std::string& title, const std::string& proposedName) {
-    requests.push_back({"save", title, proposedName});
+    requests.push_back({"save", title, proposedName, {}, std::exchange(nextStart, {})});
     return saveAnswer;
 }
 
 std::optional<std::string> FakeHostDialogs::chooseOpenFile(const std::string& title,
                                                            const std::vector<std::string>& extensions) {
-    requests.push_back({"open", title, {}, extensions});
+    requests.push_back({"open", title, {}, extensions, std::exchange(nextStart, {})});
     return openAnswer;
 }
 

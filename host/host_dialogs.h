@@ -22,6 +22,9 @@ public:
     // `extensions` (".img"…), or nullopt when the dialog was dismissed.
     virtual std::optional<std::string> chooseOpenFile(const std::string& title,
                                                       const std::vector<std::string>& extensions) = 0;
+    // The next dialog opens in `folder`; a dialog that cannot, or a folder
+    // that is gone, opens where it would have anyway.
+    virtual void startNextIn(const std::string& /*folder*/) {}
 };
 
 // Answers from preset values and records what it was asked.
@@ -36,9 +39,12 @@ public:
         std::string title;
         std::string proposedName;
         std::vector<std::string> extensions;
+        std::string startFolder;  // from startNextIn, empty when none was given
     };
     std::vector<Request> requests;
+    std::string nextStart;
 
+    void startNextIn(const std::string& folder) override { nextStart = folder; }
     std::optional<std::string> chooseFolder(const std::string& title) override;
     std::optional<std::string> chooseSaveFile(const std::string& title, const std::string& proposedName) override;
     std::optional<std::string> chooseOpenFile(const std::string& title,

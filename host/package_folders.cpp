@@ -164,7 +164,8 @@ std::string isoUtcMillis(std::chrono::system_clock::time_point time) {
     return buffer;
 }
 
-DiskPackageInfo createExportPackage(const fs::path& parentDestination, std::chrono::system_clock::time_point now) {
+DiskPackageInfo createExportPackage(const fs::path& parentDestination, std::chrono::system_clock::time_point now,
+                                    const std::string& nameStem) {
     if (parentDestination.empty()) throw FileSystemError(systemErrorText(ENOENT));
     // The default output folder is proposed before it exists; the first export
     // into it makes it. A relative or unreachable folder is not guessed at.
@@ -179,7 +180,8 @@ DiskPackageInfo createExportPackage(const fs::path& parentDestination, std::chro
     createFolder(backupsRoot, /*acceptLinkedFolder=*/true);
 
     for (std::int64_t index = 1; index <= kMaxPackagesPerSecond; ++index) {
-        const fs::path candidate = backupsRoot / defaultPackageName(index, now);
+        const fs::path candidate =
+            backupsRoot / (nameStem.empty() ? defaultPackageName(index, now) : stemmedPackageName(nameStem, index, now));
         if (::mkdir(candidate.c_str(), 0777) == 0) {
             try {
                 ensurePackageStructure(candidate);

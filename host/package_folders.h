@@ -23,8 +23,11 @@ std::string isoUtcMillis(std::chrono::system_clock::time_point time);
 // processes, never share a folder. An absolute parentDestination that does not
 // exist yet is created; anything else missing or unwritable fails with the
 // system's text and no package folder.
+// With a `nameStem` (already a safe name, e.g. the disk's label) the package
+// is "<stem>_<UTC time>", then "<stem>_<UTC time>_2" and so on, instead.
 DiskPackageInfo createExportPackage(const std::filesystem::path& parentDestination,
-                                    std::chrono::system_clock::time_point now = std::chrono::system_clock::now());
+                                    std::chrono::system_clock::time_point now = std::chrono::system_clock::now(),
+                                    const std::string& nameStem = {});
 DiskPackageInfo createDiskPackage(const std::filesystem::path& parentDestination,
                                   std::chrono::system_clock::time_point now = std::chrono::system_clock::now());
 

@@ -1,8 +1,11 @@
 #include "host/qt_host_dialogs.h"
 
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QString>
 #include <QStringList>
+#include <utility>
 
 namespace halvorn::host {
 
@@ -15,13 +18,20 @@ std::optional<std::string> answerOf(const QString& chosen) {
 
 }  // namespace
 
+QString QtHostDialogs::takeStart() {
+    const QString start = QString::fromStdString(std::exchange(nextStart_, {}));
+    return !start.isEmpty() && QFileInfo(start).isDir() ? start : QString();
+}
+
 std::optional<std::string> QtHostDialogs::chooseFolder(const std::string& title) {
-    return answerOf(QFileDialog::getExistingDirectory(parent_, QString::fromStdString(title), QString()));
+    return answerOf(QFileDialog::getExistingDirectory(parent_, QString::fromStdString(title), takeStart()));
 }
 
 std::optional<std::string> QtHostDialogs::chooseSaveFile(const std::string& title, const std::string& proposedName) {
+    const QString start = takeStart();
+    const QString name = QString::fromStdString(proposedName);
     return answerOf(QFileDialog::getSaveFileName(parent_, QString::fromStdString(title),
-                                                 QString::fromStdString(proposedName), QString()));
+                                                 start.isEmpty() ? name : QDir(start).filePath(name), QString()));
 }
 
 std::optional<std::string> QtHostDialogs::chooseOpenFile(const std::string& title,
@@ -29,7 +39,7 @@ std::optional<std::string> QtHostDialogs::chooseOpenFile(const std::string& titl
     QStringList patterns;
     for (const std::string& extension : extensions) patterns << QStringLiteral("*") + QString::fromStdString(extension);
     const QString filter = QStringLiteral("Disk images (%1);;All files (*)").arg(patterns.join(QLatin1Char(' ')));
-    return answerOf(QFileDialog::getOpenFileName(parent_, QString::fromStdString(title), QString(), filter));
+    return answerOf(QFileDialog::getOpenFileName(parent_, QString::fromStdString(title), takeStart(), filter));
 }
 
 }  // namespace halvorn::host

@@ -3,13 +3,13 @@
 // window), and the longest stall of the interface thread of either window
 // while the browser window follows a change (both windows on this one thread,
 // as in the application). Input: the JSON of `halvorn-cli files SOURCE --json`.
+#include <signal.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <signal.h>
-#include <sys/syscall.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -131,6 +131,9 @@ int main(int argc, char** argv) {
     const std::string text = snapshotText(snapshot, filesText);
     std::shared_ptr<const BrowserWindowModel> model;
     const double readMs = bestMs(3, [&] { model = buildBrowserWindowModel(text, "en"); });
+    std::size_t parsedMembers = 0;
+    const double jsonMs = bestMs(3, [&] { parsedMembers = Json::parse(text, nullptr, false).size(); });
+    const double recordsMs = bestMs(3, [&] { (void)parseBrowserSnapshot(text, "en"); });
 
     // A change of the selection alone: the files, tree and counts of the model
     // before are taken over rather than read again.
@@ -157,8 +160,9 @@ int main(int argc, char** argv) {
     std::printf("a small setting written beside it: %.1f ms\n", smallMs);
     std::printf("parse and build the tree (browser window, worker): %.1f ms, %zu top-level nodes\n", readMs,
                 model->tree->size());
-    std::printf("read a change of the selection alone, files taken over (browser window, worker): %.1f ms\n",
-                followMs);
+    std::printf("  of which the JSON parse alone (%zu members): %.1f ms; parse and records, no tree: %.1f ms\n",
+                parsedMembers, jsonMs, recordsMs);
+    std::printf("read a change of the selection alone, files taken over (browser window, worker): %.1f ms\n", followMs);
 
     // Both windows as the application runs them: the main window's writer and
     // the browser window's reader on workers, one store between them. A timer
@@ -204,10 +208,17 @@ int main(int argc, char** argv) {
     // The first change loads the files; the others move the main window's selection.
     const auto followStart = std::chrono::steady_clock::now();
     std::vector<double> changeMs;
+    std::vector<double> writtenMs;  // from the update to the text in the store
+    std::chrono::steady_clock::time_point changeStart;
+    QObject::connect(&writer, &SnapshotWriter::written, [&] {
+        const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - changeStart;
+        writtenMs.push_back(took.count());
+    });
     for (int change = 0; change < 6; ++change) {
         const int target = applied + 1;
         if (change > 0) snapshot.selectedId = (*model->tree)[static_cast<std::size_t>(change) % model->tree->size()].id;
         const auto start = std::chrono::steady_clock::now();
+        changeStart = start;
         writer.update(snapshot, sharedFiles);
         const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
         longestUpdate = std::max(longestUpdate, took.count());
@@ -230,5 +241,12 @@ int main(int argc, char** argv) {
         "its own work (target <= 50); on its CPU clock: %.1f ms; on the wall clock, the system's scheduling included: "
         "%.1f ms\n",
         longestTickingMs + kTickMarginMs, longestBusy, longest);
-    return cpuTimer && longestTickingMs + kTickMarginMs <= 50.0 ? 0 : 1;
+    std::printf("of which the main window's writing, to the text in the store:");
+    for (const double ms : writtenMs) std::printf(" %.0f", ms);
+    std::printf(" ms\n");
+    const double firstFollowMs = changeMs.front();
+    std::printf("browser window follow time, a new source of %zu files: %.0f ms (target <= 1000)\n", files.size(),
+                firstFollowMs);
+    const bool stallWithin = cpuTimer && longestTickingMs + kTickMarginMs <= 50.0;
+    return stallWithin && firstFollowMs <= 1000.0 ? 0 : 1;
 }

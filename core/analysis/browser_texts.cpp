@@ -206,9 +206,16 @@ SelectionDetails selectionDetails(const BrowserNode& node) {
                 "Export SysEx / Save rescue package",
                 "This block can be preserved as Yamaha SysEx data."};
     }
+    std::string midi = state == "midi-ready" ? "Available" : "Not available";
+    if (node.kind == "file" && node.file) {
+        if (node.file->detection.type == "kseq-candidate") midi = "Song decoder (EXPORT MIDI)";
+        if (node.file->detection.type == "sequence" && node.status.rfind("Kxx sequence", 0) == 0) {
+            midi = "Experimental decoder and song decoder (EXPORT MIDI)";
+        }
+    }
     return {
         node.name,        node.typeLabel,
-        node.status,      state == "midi-ready" ? "Available" : "Not available",
+        node.status,      midi,
         "Not applicable", state == "rescue-ready" ? "Save rescue package" : "Save rescue package if source is selected",
         node.status};
 }

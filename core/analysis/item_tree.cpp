@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <charconv>
 #include <cstdio>
 #include <optional>
@@ -13,6 +14,11 @@ namespace {
 constexpr std::string_view kVoiceRouteStatus = "Voice SysEx ready - SY2TG77-safe voice bank";
 constexpr std::string_view kSequenceStatus = "Native Yamaha sequence found - MIDI conversion pending";
 constexpr std::string_view kSoundStatus = "Sound/system data candidate";
+// What EXPORT MIDI does with the instruments' song files; their detection marks
+// them unsupported only because they are no Standard MIDI Files.
+constexpr std::string_view kSongFileStatus = "KSEQ song - EXPORT MIDI converts it with the song decoder";
+constexpr std::string_view kKxxFileStatus =
+    "Kxx sequence - EXPORT MIDI runs the experimental decoder and the song decoder";
 
 struct MarkerItemRule {
     std::string_view marker;
@@ -282,6 +288,17 @@ std::vector<BrowserNode> containerFolders(const ScannedFile& file, const std::sh
     return folders;
 }
 
+// "K01", "k42" as the extension, or a name ending in a point, K and two digits.
+bool isKxxFileName(const ScannedFile& file) {
+    auto kxx = [](std::string_view text) {
+        return text.size() >= 3 && (text[text.size() - 3] == 'K' || text[text.size() - 3] == 'k') &&
+               std::isdigit(static_cast<unsigned char>(text[text.size() - 2])) &&
+               std::isdigit(static_cast<unsigned char>(text[text.size() - 1]));
+    };
+    if (file.extension.size() == 3 && kxx(file.extension)) return true;
+    return file.name.size() >= 4 && file.name[file.name.size() - 4] == '.' && kxx(file.name);
+}
+
 BrowserNode topLevelNode(const std::shared_ptr<const ScannedFile>& shared, const std::string& key) {
     const ScannedFile& file = *shared;
     const bool routeFile = isVoiceBankRouteFile(file);
@@ -299,6 +316,10 @@ BrowserNode topLevelNode(const std::shared_ptr<const ScannedFile>& shared, const
         node.typeLabel = file.detection.label;
         if (routeFile) {
             node.status = kVoiceRouteStatus;
+        } else if (file.detection.type == "kseq-candidate") {
+            node.status = kSongFileStatus;
+        } else if (file.detection.type == "sequence" && isKxxFileName(file)) {
+            node.status = kKxxFileStatus;
         } else if (file.detection.unsupported) {
             node.status = "Not convertible yet";
         } else {

@@ -51,8 +51,8 @@ std::vector<ExtensionRule> buildRules() {
              "SY99 documentation lists T01-T99 as all data. The container is scanned for embedded MIDI, Yamaha "
              "SysEx, and proprietary sequence blocks; full Yamaha sequencer event decoding is still research work."),
         rule({"M##"}, "kseq-candidate", "Yamaha KSEQ Candidate", "likely", true, raw, "KSEQ_TO_MIDI_PLANNED",
-             "Manuals list M01-M99 as KSEQ-related one-song files. KSEQ is not a Standard MIDI File; KSEQ to MIDI "
-             "conversion is planned but not implemented. Raw file preserved for future decoding."),
+             "Manuals list M01-M99 as KSEQ-related one-song files. KSEQ is not a Standard MIDI File; EXPORT MIDI "
+             "converts the song with the song decoder. Raw file preserved."),
         rule({"J##"}, "voice-bank", "Likely Yamaha Synthesizer All", "unsupported", true, std::nullopt, std::nullopt,
              "Manuals list J01-J99 for SY77/SY99 synthesizer-all data; decoder not implemented yet."),
         rule({"K##"}, "sequence", "Yamaha Kxx Sequence Candidate", "likely", true, raw, std::nullopt,

@@ -18,8 +18,9 @@ namespace {
 // Events at one tick are written in this order: releases first (a note that
 // ends where the next on its key starts), then meta events, then controller
 // and program settings so the note that follows already hears them, then
-// note-ons.
-enum class Rank { NoteOff = 0, Meta = 1, Setting = 2, NoteOn = 3 };
+// note-ons, and last the releases of notes of no length, which must follow
+// their own strike or they would hang.
+enum class Rank { NoteOff = 0, Meta = 1, Setting = 2, NoteOn = 3, InstantOff = 4 };
 
 // Channel messages are kept inline: a song may hold a quarter of a million.
 struct TimedEvent {
@@ -135,8 +136,8 @@ std::vector<TimedEvent> trackEvents(const KseqSongTrack& track, MetaStore& store
         // strike keeps the note.
         events.push_back(channelMessage(note.tick, Rank::NoteOn,
                                         {status(0x90, ch), seven(note.note), seven(std::max(1, note.velocity))}));
-        events.push_back(
-            channelMessage(note.tick + note.duration, Rank::NoteOff, {status(0x80, ch), seven(note.note), 0}));
+        events.push_back(channelMessage(note.tick + note.duration, note.duration > 0 ? Rank::NoteOff : Rank::InstantOff,
+                                        {status(0x80, ch), seven(note.note), 0}));
     }
     for (const auto& event : track.events) {
         if (event.kind == "control") {

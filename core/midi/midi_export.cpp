@@ -147,7 +147,7 @@ private:
                 break;
             case MidiRoute::Kseq:
                 ++outcome_.kseqAttempted;
-                exportKseq(path, entry.scanned.name, convertOneSongKseq(bytes), bytes);
+                exportKseq(path, entry.scanned.name, bytes);
                 break;
             case MidiRoute::AllData:
                 exportAllDataSongs(path, entry.scanned.name, songBlocksOfAllData(bytes));
@@ -172,7 +172,7 @@ private:
         if (route == MidiRoute::Kxx) {
             exportKxx(entry, kxxDecodeFailure(entry.scanned.name, error), {});
         } else {
-            exportKseq(path, entry.scanned.name, KseqConversion{"failure", error, std::nullopt}, {});
+            kseqNotExported(path, error);
         }
     }
 
@@ -258,8 +258,17 @@ private:
                                     "); no raw/SysEx side output was created.");
     }
 
-    void exportKseq(const std::string& path, const std::string& fileName, const KseqConversion& conversion,
-                    ByteView bytes) {
+    // A file with a song block is the song decoder's: the strict converter's
+    // fixed offsets fit only one layout, and even there it leaves out the tempo,
+    // the meters and the pattern chain. It converts only files without a block.
+    void exportKseq(const std::string& path, const std::string& fileName, ByteView bytes) {
+        const std::vector<KseqSong> found = decodeKseqSongs(bytes);
+        if (!found.empty()) {
+            const std::vector<SongOutcome> songs = exportSongs(path, fileName, MidiRoute::Kseq, found);
+            if (!anySongDecoded(songs)) kseqNotExported(path, *songs.front().record.reason);
+            return;
+        }
+        const KseqConversion conversion = convertOneSongKseq(bytes);
         if (conversion.status == "success" && conversion.midiBytes) {
             const std::string midiPath = "midi/" + claims_.claim(midiOutputName(fileName));
             writeVerified(writer_, midiPath, *conversion.midiBytes);
@@ -268,12 +277,10 @@ private:
             outcome_.messages.push_back(path + ": KSEQ converted to MIDI: " + midiPath);
             return;
         }
-        // The strict converter reads only the simplest files; the song decoder
-        // reads the song block that files saved by the instruments carry.
-        const std::vector<SongOutcome> songs = exportSongs(path, fileName, MidiRoute::Kseq, decodeKseqSongs(bytes));
-        if (anySongDecoded(songs)) return;
-        const std::string reason =
-            songs.empty() ? conversion.reason.value_or(conversion.status) : *songs.front().record.reason;
+        kseqNotExported(path, conversion.reason.value_or(conversion.status));
+    }
+
+    void kseqNotExported(const std::string& path, const std::string& reason) {
         outcome_.kseqFailures.push_back(path + ": " + reason);
         outcome_.messages.push_back(path + ": MIDI not exported: " + reason);
     }
@@ -359,7 +366,9 @@ private:
         writeVerified(writer_, *record.midi, *midi);
         ++outcome_.midiExported;
         out.decoded = true;
-        outcome_.messages.push_back(path + ": KSEQ song decoded to MIDI: " + *record.midi);
+        outcome_.messages.push_back(path + ": KSEQ song decoded to MIDI: " + *record.midi + " (" +
+                                    std::to_string(record.notes) + " note(s) on " + std::to_string(record.tracks) +
+                                    " track(s), song decoder)");
         return out;
     }
 

@@ -7,9 +7,7 @@
 
 #include <algorithm>
 
-#include "core/common/hex.h"
 #include "core/common/parallel.h"
-#include "core/common/utf8.h"
 #include "core/package/manifest.h"
 #include "core/package/report_format.h"
 #include "core/package/report_summary.h"
@@ -255,10 +253,7 @@ ExportResult closePackage(ExportRequest& request, const ActionOutcome& outcome, 
     if (manifestError) std::rethrow_exception(manifestError);
     writer.writeRelative("logs/session_log.txt", packageSessionLogText(request.sessionLog, outcome.messages));
     for (const WrittenFile& written : writer.writtenFiles()) {
-        if (written.path == "manifest.json") continue;
-        const auto& path = written.path;
-        manifestRecord.contents.push_back({path, static_cast<std::int64_t>(written.size), written.sha256,
-                                           isValidUtf8(path) ? std::nullopt : std::optional(lowerHex(path))});
+        if (written.path != "manifest.json") manifestRecord.contents.push_back(manifestContentOf(written));
     }
     writer.writeRelative("manifest.json", formatPackageManifest(manifestRecord));
     writer.makeDurable();

@@ -87,11 +87,13 @@ PackageManifest buildPackageManifest(const std::vector<SourceEntry>& entries, co
     }
     manifest.status = details.status;
     manifest.contents.reserve(details.contents.size());
-    for (const WrittenFile& written : details.contents) {
-        manifest.contents.push_back(
-            {written.path, static_cast<std::int64_t>(written.size), written.sha256, bytesOf(written.path)});
-    }
+    for (const WrittenFile& written : details.contents) manifest.contents.push_back(manifestContentOf(written));
     return manifest;
+}
+
+ManifestContentEntry manifestContentOf(const WrittenFile& written) {
+    return {written.path, static_cast<std::int64_t>(written.size), written.sha256,
+            isValidUtf8(written.path) ? std::nullopt : std::optional(lowerHex(written.path))};
 }
 
 std::string formatPackageManifest(const PackageManifest& manifest) {

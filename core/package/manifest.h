@@ -38,6 +38,9 @@ struct ManifestDetails {
     std::vector<WrittenFile> contents;
 };
 
+// The manifest's record of one file a package run wrote.
+ManifestContentEntry manifestContentOf(const WrittenFile& written);
+
 // A back-up lists the files whose copy failed (by their scanned path) in
 // `uncopied`: those are not in the package and the manifest says so.
 PackageManifest buildPackageManifest(const std::vector<SourceEntry>& entries, const std::string& packageName,

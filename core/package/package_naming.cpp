@@ -92,6 +92,17 @@ std::string defaultPackageName(std::int64_t sessionIndex, std::chrono::system_cl
     return buffer;
 }
 
+std::string stemmedPackageName(std::string_view stem, std::int64_t index, std::chrono::system_clock::time_point time) {
+    // The time part of the default name, after "Disk_001".
+    const std::string stamp = defaultPackageName(1, time).substr(std::string("Disk_001").size());
+    std::string mark;
+    if (index > 1) mark.append("_").append(std::to_string(index));
+    // No dot: the time goes at the end of the name, never before an "extension".
+    std::string safe = sanitizePathSegment(stem);
+    std::replace(safe.begin(), safe.end(), '.', '_');
+    return nameWithin(safe, stamp + mark);
+}
+
 std::string sanitizePathSegment(std::string_view name) {
     std::string text = collapseRuns(
         name, [](std::string_view t, std::size_t p, const Utf8Char&) { return isSeparator(t[p]); }, "_");

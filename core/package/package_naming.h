@@ -15,6 +15,11 @@ namespace halvorn {
 std::string defaultPackageName(std::int64_t sessionIndex,
                                std::chrono::system_clock::time_point time = std::chrono::system_clock::now());
 
+// "<stem>_YYYY-MM-DD_HH-MM-SS" in UTC for index 1, "…_HH-MM-SS_<index>" after it;
+// the stem is sanitised and kept short enough for the whole to be one name.
+std::string stemmedPackageName(std::string_view stem, std::int64_t index,
+                               std::chrono::system_clock::time_point time = std::chrono::system_clock::now());
+
 // One safe folder or file name: never empty, never "." or "..", no "/" or "\",
 // no control characters or characters other systems forbid in names.
 std::string sanitizePathSegment(std::string_view name);

@@ -114,9 +114,10 @@ void addSummary(Lines& lines, const FileSummary& s) {
 }
 
 void addDetectedSummary(Lines& lines, const std::vector<ScannedFile>& files) {
-    std::int64_t q = 0, m = 0, x = 0, u = 0, t = 0;
+    std::int64_t q = 0, m = 0, x = 0, u = 0, t = 0, songs = 0;
     for (const auto& file : files) {
         const auto& type = file.detection.type;
+        if (type == "kseq-candidate") ++songs;
         if (type == "sequence" || type == "kseq-candidate" || type == "all-data") ++q;
         if (type == "midi" && !file.detection.unsupported) ++m;
         if (type == "sysex") ++x;
@@ -135,6 +136,8 @@ void addDetectedSummary(Lines& lines, const std::vector<ScannedFile>& files) {
             "events to Standard MIDI.");
     } else if (m > 0) {
         lines.push_back("MIDI export availability: Standard MIDI files can be copied/exported.");
+    } else if (songs > 0) {
+        lines.push_back("MIDI export availability: one-song KSEQ files are converted by the song decoder.");
     } else {
         lines.push_back("MIDI export availability: no supported MIDI data found.");
     }
@@ -279,7 +282,7 @@ void addUnsupportedNotes(Lines& lines, const std::vector<ScannedFile>& files) {
         if (!file.detection.unsupported) continue;
         std::string line = file.path + ": ";
         if (file.detection.type == "kseq-candidate") {
-            line += "KSEQ candidate preserved. MIDI conversion is planned but not implemented. ";
+            line += "KSEQ song preserved. EXPORT MIDI converts it with the song decoder. ";
         }
         line += joinWith(file.detection.notes, " ");
         lines.push_back(line);

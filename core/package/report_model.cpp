@@ -20,8 +20,7 @@ std::vector<std::string> reportWarnings(const std::vector<ScannedFile>& files) {
         const bool tNumber = isTNumberAllData(file);
         if (!file.detection.unsupported && !tNumber) continue;
         if (file.detection.type == "kseq-candidate") {
-            warnings.push_back(file.path +
-                               ": KSEQ candidate preserved. MIDI conversion is planned but not implemented.");
+            warnings.push_back(file.path + ": KSEQ song preserved. EXPORT MIDI converts it with the song decoder.");
         } else if (tNumber) {
             warnings.push_back(file.path +
                                ": MIDI export unavailable. Next decoder step: implement .T01 marker extraction for "

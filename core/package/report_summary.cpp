@@ -101,6 +101,8 @@ FileSummary summarizeFiles(const std::vector<ScannedFile>& files) {
         if (file.detection.type == "midi" && !file.detection.unsupported) ++s.standardMidiFiles;
         s.embeddedMidiFiles += countBlocksOfType(file, "embedded-standard-midi");
         if (file.detection.type == "sequence" && hasNumberedExtension(file, 'K')) ++kxxFiles;
+        // One-song files go to the song decoder.
+        if (file.detection.type == "kseq-candidate") ++kxxFiles;
         if (file.damage) ++s.damagedFiles;
     }
     s.voiceSoundCandidates = countVoiceSoundCandidates(files);

@@ -12,9 +12,10 @@
 
 #include "app/halvorn_application.h"
 #include "core/common/json.h"
-#include "host/host_dialogs.h"
 #include "core/intake/mock_disk.h"
+#include "host/host_dialogs.h"
 #include "tests/app/app_fakes.h"
+#include "tests/core/midi/song_encoder.h"
 #include "ui/container_browser/browser_window_model.h"
 #include "ui/container_browser/container_browser_controller.h"
 #include "ui/main_window/main_window_controller.h"
@@ -166,6 +167,8 @@ TEST_F(ContainerBrowserWindowTest, OpensEmptyThenFollowsTheMainWindowAndKeepsIts
     EXPECT_EQ(text("toolbarChip:containers"), "Containers 0");
     EXPECT_EQ(text("toolbarChip:midi"), "MIDI pending");
     EXPECT_FALSE(item("toolbarChip:midi")->property("lit").toBool());
+    // A chip that counts files says so on hover (the category list counts items).
+    EXPECT_TRUE(item("toolbarChip:sequences")->property("toolTip").toString().startsWith("Files that hold sequences"));
     EXPECT_EQ(rowCount(), 0);
     EXPECT_TRUE(item("browserEmpty")->isVisible());
     EXPECT_TRUE(item("selectionEmpty")->isVisible());
@@ -224,6 +227,44 @@ TEST_F(ContainerBrowserWindowTest, StartsFromTheMainWindowsSelectionAndExpansion
     QQuickItem* fileRow = item(QStringLiteral("info:file"));
     ASSERT_NE(fileRow, nullptr);
     EXPECT_FALSE(fileRow->property("value").toString().isEmpty());
+}
+
+TEST_F(ContainerBrowserWindowTest, ASelectedSongShowsItsTracksBesideItsPianoRoll) {
+    QTemporaryDir disk;
+    testing::EncSong song;
+    song.name = "DUET";
+    song.tracks = {testing::EncTrack{1, 0, {{0, 96, 60, 100}}, {}, {}},
+                   testing::EncTrack{2, 9, {{0, 8, 36, 120}, {96, 8, 38, 100}}, {}, {}}};
+    const Bytes bytes = testing::encodeSongFile(song);
+    std::ofstream(disk.filePath(QStringLiteral("DUET.M01")).toStdString(), std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(disk.filePath(QStringLiteral("NOTES.TXT")).toStdString()) << "not a song";
+    main->loadFolder(disk.path());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return main->fileCount() == 2 && !main->busy(); }, 10000));
+    openBrowser();
+    const auto selectNamed = [this](const char* name) {
+        for (int row = 0; row < rowCount(); ++row) {
+            if (browser->rows()->rowAt(row).value("name").toString() == QLatin1String(name))
+                browser->select(rowId(row));
+        }
+    };
+    selectNamed("NOTES.TXT");
+    EXPECT_FALSE(browser->song().value("shown").toBool());
+    selectNamed("DUET.M01");
+    QCoreApplication::processEvents();
+    const QVariantMap view = browser->song();
+    ASSERT_TRUE(view.value("shown").toBool());
+    EXPECT_EQ(view.value("heading").toString().toStdString(),
+              "Song: DUET \u2014 2 track(s), 3 note(s), 1 measure(s), 120 BPM");
+    QQuickItem* panel = item(QStringLiteral("windowSong"));
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->isVisible());
+    QQuickItem* tracks = findItem(panel, QStringLiteral("songTracks"));
+    ASSERT_NE(tracks, nullptr);
+    EXPECT_EQ(tracks->property("count").toInt(), 2);
+    EXPECT_TRUE(view.value("pianoRoll").toString().startsWith(QStringLiteral("data:image/svg+xml;base64,")));
+    // The browser above gives the panel its room.
+    EXPECT_LE(item(QStringLiteral("windowBrowser"))->height() + panel->height(), window->height());
 }
 
 TEST_F(ContainerBrowserWindowTest, BrokenOrMissingFieldsFallBackToTheDefaults) {

@@ -19,7 +19,7 @@ testing::SongBlock twoTrackSong() {
     testing::SongBlock song;
     song.name = "DUET";
     song.usage = 0x0003;
-    song.channels[1] = 10;
+    song.channels[1] = 9;
     song.tracks = {0xF0, 0x00, 0xC2, 0x3C, 0x64, 0xF2, 0xF0, 0x01, 0x88, 0xC4, 0x24, 0x50, 0xF4, 0xF2};
     return song;
 }

@@ -8,13 +8,15 @@ std::string sourceLine(const std::optional<SourceDescriptor>& source, std::size_
 }
 
 std::vector<ToolbarChip> toolbarChips(const FileSummary& summary) {
-    auto counted = [](std::string key, const std::string& label, std::int64_t count) {
-        return ToolbarChip{std::move(key), label + " " + std::to_string(count), count > 0};
+    auto counted = [](std::string key, const std::string& label, std::int64_t count, std::string definition) {
+        return ToolbarChip{std::move(key), label + " " + std::to_string(count), count > 0, std::move(definition)};
     };
+    // The first two count files as the RESCUE page's T01 and SEQ do; the
+    // category list beside the table counts the items inside them.
     return {
-        counted("containers", "Containers", summary.allDataContainers),
-        counted("sequences", "Sequences", summary.sequenceContainers),
-        counted("sysex", "SysEx", summary.sysexCandidates),
+        counted("containers", "Containers", summary.allDataContainers, "panel.counterT01"),
+        counted("sequences", "Sequences", summary.sequenceContainers, "panel.counterSeq"),
+        counted("sysex", "SysEx", summary.sysexCandidates, "panel.chipReadySysex"),
         summary.canExportMidi ? ToolbarChip{"midi", "MIDI ready", true} : ToolbarChip{"midi", "MIDI pending", false}};
 }
 

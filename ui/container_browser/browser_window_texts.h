@@ -23,6 +23,8 @@ struct ToolbarChip {
     std::string key;
     std::string text;
     bool lit = false;
+    // The text key that says what the chip counts (empty: nothing to say).
+    std::string definition;
 };
 
 // "{label} / {count} files", or "No source loaded" without a source.

@@ -3,6 +3,8 @@
 #include <QMetaObject>
 #include <algorithm>
 #include <chrono>
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <utility>
 
@@ -18,6 +20,7 @@
 #include "ui/main_window/controller_services.h"
 #include "ui/main_window/scheduler.h"
 #include "ui/panels/browser_view.h"
+#include "ui/panels/song_view.h"
 #include "ui/settings/browser_snapshot.h"
 #include "ui/settings/remembered_settings.h"
 #include "ui/settings/settings_channel.h"
@@ -68,9 +71,28 @@ struct ContainerBrowserController::PreparedView {
     QList<QVariantMap> categories;
     QList<QVariantMap> chips;
     QVariantMap selection;
+    QVariantMap song;
 };
 
 namespace {
+
+// The song of the selected node's file, read (read-only) where the main window
+// says the file lies; a folder or item of a container shows its container's.
+QVariantMap songOf(const BrowserWindowModel& model, const BrowserNode* selected) {
+    QVariantMap none{{QStringLiteral("shown"), false}};
+    if (!selected) return none;
+    const auto& tree = *model.tree;
+    const auto top = std::find_if(tree.begin(), tree.end(),
+                                  [&](const BrowserNode& n) { return n.sourceFile == selected->sourceFile; });
+    if (top == tree.end() || !top->file || !mayHoldSong(*top->file)) return none;
+    const auto where = model.snapshot.songFiles.find(top->file->id);
+    if (where == model.snapshot.songFiles.end()) return none;
+    std::ifstream in(where->second, std::ios::binary);
+    if (!in) return none;
+    const Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) return none;
+    return toVariant(songViewFor(*top->file, bytes, TranslateUi(model.snapshot.language)));
+}
 
 // The window's own choices stand; it only takes the main window's when it has none.
 ContainerBrowserController::ViewState followed(ContainerBrowserController::ViewState own,
@@ -98,6 +120,7 @@ std::shared_ptr<ContainerBrowserController::PreparedView> ContainerBrowserContro
     const BrowserNode* selected = state.selectedId ? findNode(*model->tree, *state.selectedId) : nullptr;
     const std::shared_ptr<const ScannedFile> preview = previewFileFor(*model->tree, selected);
     view->selection = toVariant(selectionView(selected, preview.get(), TranslateUi(model->snapshot.language)));
+    view->song = songOf(*model, selected);
     view->state = std::move(state);
     return view;
 }
@@ -172,6 +195,7 @@ BrowserRowSet ContainerBrowserController::show(PreparedView& view) {
     categories_.setRows(view.categories);
     chips_.setRows(view.chips);
     selection_ = view.selection;
+    song_ = view.song;
     return replaced;
 }
 
@@ -192,7 +216,10 @@ QString ContainerBrowserController::sourceLine() const {
 QVariantList ContainerBrowserController::toolbarChips() const {
     QVariantList chips;
     for (const ToolbarChip& chip : halvorn::toolbarChips(model_->summary)) {
-        chips.push_back(QVariantMap{{"key", qs(chip.key)}, {"text", qs(chip.text)}, {"lit", chip.lit}});
+        const std::string title =
+            chip.definition.empty() ? std::string() : lookupText(model_->snapshot.language, chip.definition);
+        chips.push_back(
+            QVariantMap{{"key", qs(chip.key)}, {"text", qs(chip.text)}, {"lit", chip.lit}, {"title", qs(title)}});
     }
     return chips;
 }
@@ -253,6 +280,12 @@ void ContainerBrowserController::select(const QString& id) {
     selectedId_ = std::move(selected);
     updateView();
     emit viewChanged();
+}
+
+void ContainerBrowserController::activate(const QString& id) {
+    const BrowserNode* node = model_ && model_->tree ? findNode(*model_->tree, id.toStdString()) : nullptr;
+    if (node && !node->children.empty()) toggle(id);
+    select(id);
 }
 
 void ContainerBrowserController::toggle(const QString& id) {

@@ -62,6 +62,7 @@ class ContainerBrowserController : public QObject {
     Q_PROPERTY(QString selectedId READ selectedId NOTIFY viewChanged)
     Q_PROPERTY(QStringList expandedIds READ expandedIds NOTIFY viewChanged)
     Q_PROPERTY(QVariantMap selection READ selection NOTIFY viewChanged)
+    Q_PROPERTY(QVariantMap song READ song NOTIFY viewChanged)
     Q_PROPERTY(QObject* rows READ rows CONSTANT)
     Q_PROPERTY(QObject* categories READ categories CONSTANT)
     Q_PROPERTY(QObject* chips READ chips CONSTANT)
@@ -87,6 +88,9 @@ public:
     [[nodiscard]] QString selectedId() const;
     [[nodiscard]] QStringList expandedIds() const;
     [[nodiscard]] QVariantMap selection() const { return selection_; }
+    // The selected node's song view (SongPanel's `song`), read from the file
+    // the snapshot names; {shown: false} when there is none.
+    [[nodiscard]] QVariantMap song() const { return song_; }
     [[nodiscard]] BrowserRowsModel* rows() { return &rows_; }
     [[nodiscard]] RecordListModel* categories() { return &categories_; }
     [[nodiscard]] RecordListModel* chips() { return &chips_; }
@@ -94,6 +98,8 @@ public:
     Q_INVOKABLE void setFilter(const QString& key);
     Q_INVOKABLE void select(const QString& id);
     Q_INVOKABLE void toggle(const QString& id);
+    // A row activated in the table: a node with children opens or closes, then it is selected.
+    Q_INVOKABLE void activate(const QString& id);
     // The disk report of the snapshot's source, saved where the user says;
     // a cancel or a failure does nothing.
     Q_INVOKABLE void saveReport();
@@ -142,6 +148,7 @@ private:
     std::optional<std::string> selectedId_;
     std::vector<std::string> expanded_;
     QVariantMap selection_;
+    QVariantMap song_;
     BrowserRowsModel rows_;
     RecordListModel categories_;
     RecordListModel chips_;

@@ -6,12 +6,15 @@
 #include <utility>
 
 #include "core/analysis/item_tree.h"
+#include "core/common/errors.h"
 #include "core/common/iso_time.h"
+#include "core/intake/source_entry.h"
 #include "ui/main_window/package_actions.h"
 #include "ui/main_window/session_log.h"
 #include "ui/main_window/source_session.h"
 #include "ui/main_window/window_preferences.h"
 #include "ui/panels/browser_view.h"
+#include "ui/panels/song_view.h"
 #include "ui/settings/browser_snapshot.h"
 #include "ui/settings/remembered_settings.h"
 
@@ -119,6 +122,32 @@ QVariantMap BrowserState::selection() const {
     return toVariant(selectionView(node, preview.get(), TranslateUi(parts_.preferences->language())));
 }
 
+QVariantMap BrowserState::song() const {
+    const BrowserNode* node = selectedId_ ? findNode(*tree_, *selectedId_) : nullptr;
+    // A folder or item of a container shows its container's song.
+    const auto top = node ? std::find_if(tree_->begin(), tree_->end(),
+                                         [&](const BrowserNode& n) { return n.sourceFile == node->sourceFile; })
+                          : tree_->end();
+    const std::shared_ptr<const ScannedFile> file = top != tree_->end() ? top->file : nullptr;
+    if (!file || !mayHoldSong(*file) || !parts_.source) return QVariantMap{{QStringLiteral("shown"), false}};
+    const std::string language = parts_.preferences->language();
+    const std::string key = file->id + "\n" + file->path + "\n" + language;
+    if (key == songKey_) return song_;
+    std::optional<SongView> view;
+    for (const SourceEntry& entry : parts_.source->entries()) {
+        if (entry.scanned.id != file->id || !hasReadableContent(entry)) continue;
+        try {
+            view = songViewFor(*file, readEntryContent(entry), TranslateUi(language));
+        } catch (const FileSystemError&) {
+            // A file gone since the scan shows no song; the export says why.
+        }
+        break;
+    }
+    songKey_ = key;
+    song_ = toVariant(view);
+    return song_;
+}
+
 void BrowserState::writeSnapshotIfChanged() {
     writeSnapshot(false);
 }
@@ -133,6 +162,11 @@ void BrowserState::writeSnapshot(bool force) {
     snapshot.language = parts_.preferences->language();
     snapshot.currentPackageName = package.packageName();
     snapshot.currentPackagePath = package.packagePath();
+    for (const SourceEntry& entry : source.entries()) {
+        if (entry.file && !entry.extents && mayHoldSong(entry.scanned)) {
+            snapshot.songFiles[entry.scanned.id] = entry.file->string();
+        }
+    }
     if (!writer_) {
         const MainWindowServices& services = *parts_.services;
         writer_ = std::make_unique<SnapshotWriter>(*services.settings, *services.clock, services.snapshotRunner);

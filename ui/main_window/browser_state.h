@@ -39,6 +39,10 @@ public:
     // The selection panel's rows and hex box for the selected node (looked up
     // in the whole tree) and its preview file, in the window's language.
     [[nodiscard]] QVariantMap selection() const;
+    // The song view of the selected node's file (a one-song, Kxx or All Data
+    // file that holds a song block); {shown: false} for any other selection.
+    // The file is read again through its source entry the first time.
+    [[nodiscard]] QVariantMap song() const;
 
     // The tree of newly loaded files and its category counters (built by the
     // loader, off this thread for a real source); the rows follow.
@@ -90,6 +94,10 @@ private:
     RecordListModel counters_;
     RecordListModel chips_;
     std::unique_ptr<SnapshotWriter> writer_;
+    // The last song view made, by file id and language: selecting another node
+    // of the same file reads nothing again.
+    mutable std::string songKey_;
+    mutable QVariantMap song_;
 };
 
 }  // namespace halvorn

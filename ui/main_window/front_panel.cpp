@@ -155,18 +155,22 @@ void FrontPanel::refreshLists() {
 void FrontPanel::refreshProgress() {
     const std::string& language = controller_.languageText();
     const FileSummary& files = controller_.fileSummary();
+    // Each counter says what it counts: the DATA page counts the items inside
+    // files, so its numbers differ where a file holds several.
     const SysexExportSummary& sysex = controller_.sysexSummary();
-    const auto counter = [](const char* label, std::int64_t value) {
-        return QVariantMap{{"label", label}, {"value", QString::number(value)}};
+    const auto counter = [&language](const char* label, const char* definition, std::int64_t value) {
+        return QVariantMap{{"label", label},
+                           {"value", QString::number(value)},
+                           {"title", QString::fromStdString(lookupText(language, definition))}};
     };
     // SysEx counts the files the voice SysEx export takes: ready dumps and SY1 voice banks.
     const QVariantList counters{
-        counter("Files", controller_.fileCount()),
-        counter("MIDI", files.standardMidiFiles + files.embeddedMidiFiles),
-        counter("SEQ", files.sequenceContainers),
-        counter("SysEx", sysex.readySysExFiles + controller_.voiceBankFiles()),
-        counter("T01", files.allDataContainers),
-        counter("RAW", controller_.unsupportedCount())};
+        counter("Files", "panel.counterFiles", controller_.fileCount()),
+        counter("MIDI", "panel.counterMidi", files.standardMidiFiles + files.embeddedMidiFiles),
+        counter("SEQ", "panel.counterSeq", files.sequenceContainers),
+        counter("SysEx", "panel.counterSysex", sysex.readySysExFiles + controller_.voiceBankFiles()),
+        counter("T01", "panel.counterT01", files.allDataContainers),
+        counter("RAW", "panel.counterRaw", controller_.unsupportedCount())};
     if (assign(counters_, counters)) emit countersChanged();
 
     const PanelProgress& progress = controller_.panelProgress();

@@ -5,7 +5,9 @@
 
 #include "core/common/json.h"
 #include "core/flux/flux_disk.h"
+#include "core/analysis/item_tree.h"
 #include "host/host_error.h"
+#include "ui/main_window/dialog_start.h"
 #include "ui/main_window/test_page_texts.h"
 #include "ui/text/text_table.h"
 
@@ -78,6 +80,46 @@ void MainWindowController::forwardPartSignals() {
     connect(&package_, &PackageActions::currentPackageChanged, this, &MainWindowController::currentPackageChanged);
     connect(&package_, &PackageActions::sessionIndexChanged, this, &MainWindowController::sessionIndexChanged);
     connect(&package_, &PackageActions::rawImageStatusChanged, this, &MainWindowController::rawImageStatusChanged);
+    for (auto signal : {&MainWindowController::testPageChanged, &MainWindowController::logCopiedChanged,
+                        &MainWindowController::browserDetachedChanged}) {
+        connect(this, signal, this, &MainWindowController::pageKeysChanged);
+    }
+    // Queued: the action's last log lines follow its completion in the same call.
+    connect(this, &MainWindowController::activityChanged, this, &MainWindowController::finishStopToQuit,
+            Qt::QueuedConnection);
+}
+
+bool MainWindowController::stopWorkToQuit() {
+    if (!busy()) {
+        emit quitReady();
+        return false;
+    }
+    if (stoppingToQuit_) return true;
+    stoppingToQuit_ = true;
+    const std::string operation = activity().operation;
+    if (operation == "readingSource" || operation == "refreshingSource" || operation == "scanningDisk") {
+        // Nothing has been written: the read is simply no longer waited for.
+        log_.append("Quit requested: the source read was stopped.");
+        source_.abandonLoad("Stopped because the window was closed.");
+    } else {
+        // The action stops at its next step; what it wrote stays, marked incomplete.
+        log_.append("Quit requested: the running " + preferences_.text(activityTextKey(operation)) +
+                    " stops at its next step; Halvorn closes once it has ended.");
+        package_.stopRunningAction();
+    }
+    if (!busy()) finishStopToQuit();
+    return true;
+}
+
+void MainWindowController::finishStopToQuit() {
+    if (!stoppingToQuit_ || busy()) return;
+    stoppingToQuit_ = false;
+    emit quitReady();
+}
+
+QString MainWindowController::textAboutRunningWork(const QString& key) const {
+    return qs(preferences_.text(key.toStdString(),
+                                {{"operation", preferences_.text(activityTextKey(activity().operation))}}));
 }
 
 void MainWindowController::start() {
@@ -102,6 +144,53 @@ QVariantList MainWindowController::diagnostics() const {
         rows.push_back(QVariantMap{{"label", qs(row.label)}, {"value", qs(row.value)}});
     }
     return rows;
+}
+
+QVariantMap MainWindowController::pageKeys() const {
+    const bool idle = !busy();
+    return {
+        {"mock", idle},
+        {"listing", idle},
+        {"imageContents", idle && canOpenImageContents()},
+        {"packageFolders", idle},
+        {"saveLog", idle},
+        {"saveReport", idle && canUseSource()},
+        {"copyLabel", text(logCopied() ? QStringLiteral("log.copied") : QStringLiteral("log.copy"))},
+        // Fixed texts, the same in both languages.
+        {"browserKeyLabel", browserDetached() ? QStringLiteral("FOCUS BROWSER") : QStringLiteral("DETACH")},
+    };
+}
+
+namespace {
+const char* const kBackupModes[][2] = {{"file", "backup.file"}, {"file-plus-raw", "backup.filePlusRaw"}};
+}  // namespace
+
+QVariantList MainWindowController::backupModes() const {
+    QVariantList modes;
+    for (const auto& [mode, label] : kBackupModes) {
+        modes.push_back(QVariantMap{{"mode", QString::fromLatin1(mode)}, {"label", text(QString::fromLatin1(label))}});
+    }
+    return modes;
+}
+
+int MainWindowController::backupModeIndex() const {
+    for (int i = 0; i < static_cast<int>(std::size(kBackupModes)); ++i) {
+        if (preferences_.backupMode() == kBackupModes[i][0]) return i;
+    }
+    return 0;
+}
+
+void MainWindowController::setBackupModeAt(int index) {
+    if (index >= 0 && index < static_cast<int>(std::size(kBackupModes))) {
+        preferences_.setBackupMode(kBackupModes[index][0]);
+    }
+}
+
+void MainWindowController::activateNode(const QString& qid) {
+    const std::string id = qid.toStdString();
+    const BrowserNode* node = findNode(itemTree(), id);
+    if (node && !node->children.empty()) browser_.toggle(id);
+    browser_.select(id);
 }
 
 QString MainWindowController::logText() const {
@@ -147,32 +236,53 @@ const std::vector<std::string> kDiskImageExtensions{".img", ".ima", ".dsk", ".hf
 
 }  // namespace
 
+bool MainWindowController::refusedWhileBusy(Start start) {
+    if (!busy()) return false;
+    const std::string& operation = activity().operation;
+    // A newer load replaces a read still running, and the mock disk's meter test.
+    if (start == Start::Load &&
+        (operation == "readingSource" || operation == "refreshingSource" || operation == "scanningDisk")) {
+        return false;
+    }
+    if (refusalLogged_ != activity().token) {
+        refusalLogged_ = activity().token;
+        log_.appendKey("lcd.activity.operationInProgress");
+    }
+    return true;
+}
+
 void MainWindowController::chooseSourceFolder() {
-    if (busy()) return;
+    if (refusedWhileBusy(Start::Load)) return;
     std::optional<std::string> folder;
     try {
+        startDialogIn(services_, DialogKind::SourceFolder);
         folder = services_.dialogs->chooseFolder(preferences_.text("input.folderTitle"));
     } catch (const host::HostCommandError& error) {
         log_.append(std::string("Source folder could not be chosen: ") + error.what());
         return;
     }
-    if (folder) source_.loadFolder(*folder);
+    if (!folder) return;
+    rememberDialog(services_, DialogKind::SourceFolder, *folder);
+    source_.loadFolder(*folder);
 }
 
 void MainWindowController::chooseDiskImage() {
-    if (busy()) return;
+    if (refusedWhileBusy(Start::Load)) return;
     std::optional<std::string> image;
     try {
+        startDialogIn(services_, DialogKind::DiskImage);
         image = services_.dialogs->chooseOpenFile(preferences_.text("input.imageTitle"), kDiskImageExtensions);
     } catch (const host::HostCommandError& error) {
         log_.append(std::string("Disk image could not be chosen: ") + error.what());
         return;
     }
-    if (image) source_.loadImage(*image);
+    if (!image) return;
+    rememberDialog(services_, DialogKind::DiskImage, *image);
+    source_.loadImage(*image);
 }
 
 bool MainWindowController::loadDropped(const QList<QUrl>& urls) {
-    if (busy() || urls.size() != 1 || !urls.front().isLocalFile()) return false;
+    if (urls.size() != 1 || !urls.front().isLocalFile() || refusedWhileBusy(Start::Load)) return false;
     const std::string path = urls.front().toLocalFile().toStdString();
     std::error_code error;
     const auto status = std::filesystem::status(path, error);
@@ -188,11 +298,33 @@ bool MainWindowController::loadDropped(const QList<QUrl>& urls) {
     return false;
 }
 
+QString MainWindowController::chooseOutputFolder() {
+    if (refusedWhileBusy()) return {};
+    const auto folder = output_.choose();
+    if (folder) continuePromptedAction();
+    return qs(folder.value_or(""));
+}
+
+QString MainWindowController::resolveOutputFolder() {
+    if (refusedWhileBusy()) return {};
+    const auto folder = output_.resolve();
+    if (folder) continuePromptedAction();
+    return qs(folder.value_or(""));
+}
+
+void MainWindowController::closeDestinationPrompt() {
+    output_.takePromptedAction();
+    output_.setPromptOpen(false);
+}
+
+void MainWindowController::continuePromptedAction() {
+    if (const auto action = output_.takePromptedAction()) runAction(qs(*action));
+}
+
 void MainWindowController::runAction(const QString& qkey) {
-    if (busy()) {
-        log_.appendKey("lcd.activity.operationInProgress");
-        return;
-    }
+    if (refusedWhileBusy()) return;
+    // Another action pressed while the prompt waits replaces the one it waited for.
+    output_.takePromptedAction();
     const std::string key = qkey.toStdString();
     if (key != "scanDisk") source_.stopMockScan();
     if (key == "readDisk") {

@@ -95,10 +95,14 @@ class MainWindowController : public QObject {
     Q_PROPERTY(QObject* countersModel READ countersModel CONSTANT)
     Q_PROPERTY(QObject* chipsModel READ chipsModel CONSTANT)
     Q_PROPERTY(QVariantMap browserSelection READ browserSelection NOTIFY browserSelectionChanged)
+    Q_PROPERTY(QVariantMap browserSong READ browserSong NOTIFY browserSelectionChanged)
     Q_PROPERTY(bool sysexKeyEnabled READ sysexKeyEnabled NOTIFY testPageChanged)
     Q_PROPERTY(QString sysexTooltip READ sysexTooltip NOTIFY testPageChanged)
     Q_PROPERTY(bool packageFoldersShown READ packageFoldersShown NOTIFY testPageChanged)
     Q_PROPERTY(QVariantList diagnostics READ diagnostics NOTIFY testPageChanged)
+    Q_PROPERTY(QVariantMap pageKeys READ pageKeys NOTIFY pageKeysChanged)
+    Q_PROPERTY(QVariantList backupModes READ backupModes NOTIFY languageChanged)
+    Q_PROPERTY(int backupModeIndex READ backupModeIndex NOTIFY backupModeChanged)
     Q_PROPERTY(QObject* viewport READ viewport CONSTANT)
     Q_PROPERTY(QObject* panel READ panel CONSTANT)
 
@@ -191,12 +195,20 @@ public:
     [[nodiscard]] RecordListModel* countersModel() { return browser_.counters(); }
     [[nodiscard]] RecordListModel* chipsModel() { return browser_.chips(); }
     [[nodiscard]] QVariantMap browserSelection() const { return browser_.selection(); }
+    [[nodiscard]] QVariantMap browserSong() const { return browser_.song(); }
     // The TEST page: its voice SysEx key (enabled rule and tooltip), whether
     // its package folder keys show, and the diagnostics rows {label, value}.
     [[nodiscard]] bool sysexKeyEnabled() const { return !busy() && canUseSource() && canRunSysexExport(); }
     [[nodiscard]] QString sysexTooltip() const;
     [[nodiscard]] bool packageFoldersShown() const { return hostMode() && package_.packagePath().has_value(); }
     [[nodiscard]] QVariantList diagnostics() const;
+    // What the TEST, LOG and DATA pages' keys say and whether they react:
+    // mock, listing, imageContents, packageFolders, saveLog, saveReport (flags),
+    // copyLabel and browserKeyLabel (texts).
+    [[nodiscard]] QVariantMap pageKeys() const;
+    // The back-up modes {mode, label} in their order, and the current one's index.
+    [[nodiscard]] QVariantList backupModes() const;
+    [[nodiscard]] int backupModeIndex() const;
     [[nodiscard]] const std::optional<BackupSection>& lastBackupSection() const { return package_.lastBackupSection(); }
     [[nodiscard]] const std::vector<BrowserNode>& itemTree() const { return browser_.itemTree(); }
     // The stage's scale for the window's viewport, and the window size the UI scale asks for.
@@ -208,16 +220,25 @@ public:
     // --- actions -----------------------------------------------------------
     // One front-panel action key; refused with a log line while an activity runs.
     Q_INVOKABLE void runAction(const QString& key);
-    Q_INVOKABLE void loadFolder(const QString& folderPath) { source_.loadFolder(folderPath.toStdString()); }
-    Q_INVOKABLE void loadImage(const QString& imagePath) { source_.loadImage(imagePath.toStdString()); }
-    Q_INVOKABLE void loadMockDisk() { source_.loadMockSource(false); }
+    // Every action below that starts work is refused while an activity runs
+    // (the keys are disabled then too, but a press can land before the view
+    // sees it); a load may replace a load still reading, the newest wins.
+    Q_INVOKABLE void loadFolder(const QString& folderPath) {
+        if (!refusedWhileBusy(Start::Load)) source_.loadFolder(folderPath.toStdString());
+    }
+    Q_INVOKABLE void loadImage(const QString& imagePath) {
+        if (!refusedWhileBusy(Start::Load)) source_.loadImage(imagePath.toStdString());
+    }
+    Q_INVOKABLE void loadMockDisk() {
+        if (!refusedWhileBusy(Start::Load)) source_.loadMockSource(false);
+    }
     // The TEST page's Open Image Contents: the files inside the loaded image's
-    // MS-DOS file system become the source. Nothing while busy.
+    // MS-DOS file system become the source.
     Q_INVOKABLE void openImageContents() {
-        if (!busy()) source_.openImageContents();
+        if (!refusedWhileBusy(Start::Load)) source_.openImageContents();
     }
     // The source keys' pickers: every file below a chosen folder, or one disk
-    // image; choosing the same one again loads it again. Nothing while busy.
+    // image; choosing the same one again loads it again.
     Q_INVOKABLE void chooseSourceFolder();
     Q_INVOKABLE void chooseDiskImage();
     // Something dropped on the window: one folder loads as the folder picker
@@ -232,32 +253,44 @@ public:
         source_.loadImageSource(std::move(image), isRefresh);
     }
     void loadMockSource(bool isRefresh) { source_.loadMockSource(isRefresh); }
-    Q_INVOKABLE void refreshSource() { source_.refresh(); }
-    Q_INVOKABLE void scanSource() { source_.scan(); }
+    Q_INVOKABLE void refreshSource() {
+        if (!refusedWhileBusy()) source_.refresh();
+    }
+    Q_INVOKABLE void scanSource() {
+        if (!refusedWhileBusy()) source_.scan();
+    }
     // The TEST page's SCAN DISK: one log line about the current listing, nothing else.
     Q_INVOKABLE void logCurrentListing();
-    Q_INVOKABLE void runMockScan() { source_.runMockScan(); }
-    // The chosen or resolved folder, or an empty text for none.
-    Q_INVOKABLE QString chooseOutputFolder() { return qs(output_.choose().value_or("")); }
-    Q_INVOKABLE QString resolveOutputFolder() { return qs(output_.resolve().value_or("")); }
-    Q_INVOKABLE void closeDestinationPrompt() { output_.setPromptOpen(false); }
+    Q_INVOKABLE void runMockScan() {
+        if (!refusedWhileBusy()) source_.runMockScan();
+    }
+    // The chosen or resolved folder, or an empty text for none. Chosen from
+    // the destination prompt, the action that opened it then runs.
+    Q_INVOKABLE QString chooseOutputFolder();
+    Q_INVOKABLE QString resolveOutputFolder();
+    // Cancel: the prompt closes and the action that opened it is dropped.
+    Q_INVOKABLE void closeDestinationPrompt();
     Q_INVOKABLE void appendLog(const QString& message) { log_.append(message.toStdString()); }
     Q_INVOKABLE void appendLogText(const QString& key, const QVariantMap& values = {});
     void appendLogLine(std::string_view message) { log_.append(message); }
     void appendLogKey(std::string_view key, const TextValues& values = {}) { log_.appendKey(key, values); }
     Q_INVOKABLE void clearLog() { log_.clear(); }
-    Q_INVOKABLE void saveLog() { log_.save(); }
-    Q_INVOKABLE void copyLog() { log_.copy(); }
-    Q_INVOKABLE void backUpSource() { package_.backUp(); }
-    Q_INVOKABLE void exportMidiAction() { package_.exportMidi(); }
-    Q_INVOKABLE void exportSysexAction() { package_.exportSysex(); }
-    Q_INVOKABLE void saveReport() { package_.saveReport(); }
-    Q_INVOKABLE void revealFolder(const QString& path, const QString& name, bool onLcd = true) {
-        package_.revealFolder(path.toStdString(), name.toStdString(), onLcd);
+    Q_INVOKABLE void saveLog() {
+        if (!refusedWhileBusy()) log_.save();
     }
-    Q_INVOKABLE void openPackageFolder() { package_.openPackageFolder(); }
+    Q_INVOKABLE void copyLog() { log_.copy(); }
+    Q_INVOKABLE void backUpSource() { runAction(QStringLiteral("backupDisk")); }
+    Q_INVOKABLE void exportMidiAction() { runAction(QStringLiteral("exportMidi")); }
+    Q_INVOKABLE void exportSysexAction() { runAction(QStringLiteral("exportSysex")); }
+    Q_INVOKABLE void saveReport() { runAction(QStringLiteral("generateReport")); }
+    Q_INVOKABLE void revealFolder(const QString& path, const QString& name, bool onLcd = true) {
+        if (!refusedWhileBusy()) package_.revealFolder(path.toStdString(), name.toStdString(), onLcd);
+    }
+    Q_INVOKABLE void openPackageFolder() {
+        if (!refusedWhileBusy()) package_.openPackageFolder();
+    }
     Q_INVOKABLE void openPackageSubfolder(const QString& subfolder, const QString& name) {
-        package_.openPackageSubfolder(subfolder.toStdString(), name.toStdString());
+        if (!refusedWhileBusy()) package_.openPackageSubfolder(subfolder.toStdString(), name.toStdString());
     }
     Q_INVOKABLE void setLanguage(const QString& language) { preferences_.setLanguage(language.toStdString()); }
     Q_INVOKABLE void setUiScale(const QString& scale) { preferences_.setUiScale(scale.toStdString()); }
@@ -267,9 +300,23 @@ public:
     Q_INVOKABLE void setFilter(const QString& key) { browser_.setFilter(key.toStdString()); }
     Q_INVOKABLE void selectNode(const QString& id) { browser_.select(id.toStdString()); }
     Q_INVOKABLE void toggleNode(const QString& id) { browser_.toggle(id.toStdString()); }
+    // A row activated in the browser: a node with children opens or closes, then it is selected.
+    Q_INVOKABLE void activateNode(const QString& id);
     Q_INVOKABLE void detachBrowser() { browser_.detach(); }
+    // The DATA page's browser key: detaches the browser, or brings the detached one forward.
+    Q_INVOKABLE void browserKeyActivated() { browser_.detach(); }
+    Q_INVOKABLE void setBackupModeAt(int index);
     Q_INVOKABLE void focusBrowser() { browser_.detach(); }
     Q_INVOKABLE void dockBrowser() { browser_.dock(); }
+    // Closing the window while work runs, once the user chose to stop it: a
+    // source read is dropped at once; a package action is not cut off mid-file,
+    // it runs to its end and logs its result. quitReady follows (at once when
+    // nothing runs). False while nothing needed stopping.
+    Q_INVOKABLE bool stopWorkToQuit();
+    [[nodiscard]] bool stoppingToQuit() const { return stoppingToQuit_; }
+    // The text of `key` with {operation} the running activity's LCD name.
+    [[nodiscard]] QString textAboutRunningWork(const QString& key) const;
+
     // From the window shell.
     void browserWindowCreated() { browser_.windowCreated(); }
     void browserWindowDestroyed() { browser_.windowDestroyed(); }
@@ -299,9 +346,21 @@ signals:
     void browserSelectionChanged();
     void logChanged();
     void testPageChanged();
+    void pageKeysChanged();
+    // The work stopped for quitting has ended and its result is logged.
+    void quitReady();
 
 private:
     static QString qs(const std::string& text) { return QString::fromStdString(text); }
+    enum class Start { Work, Load };
+    // True when an activity runs and `start` may not replace it: the refusal
+    // is logged once per running activity, however often it is pressed.
+    bool refusedWhileBusy(Start start = Start::Work);
+    ActivityToken refusalLogged_ = 0;
+    bool stoppingToQuit_ = false;
+    // The action that opened the destination prompt runs now that a folder is known.
+    void continuePromptedAction();
+    void finishStopToQuit();
     void forwardPartSignals();
 
     MainWindowServices services_;

@@ -47,9 +47,20 @@ void OutputFolder::setDefaultFolder(std::string path) {
     emit changed();
 }
 
+void OutputFolder::askForFolderFor(std::string action) {
+    promptedAction_ = std::move(action);
+    setPromptOpen(true);
+}
+
 std::optional<std::string> OutputFolder::choose() {
     std::string path;
     try {
+        // The picker opens on the folder packages go to now, else the last one chosen.
+        if (path_ && !path_->empty()) {
+            parts_.services->dialogs->startNextIn(*path_);
+        } else if (remembered_) {
+            parts_.services->dialogs->startNextIn(remembered_->label);
+        }
         path = host::chooseBackupDestination(*parts_.services->dialogs);
     } catch (const host::HostCommandError& error) {
         if (std::string_view(error.what()) == host::kFolderSelectionCancelled) {

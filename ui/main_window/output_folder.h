@@ -5,6 +5,7 @@
 #include <QObject>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "ui/main_window/main_window_parts.h"
 #include "ui/settings/remembered_settings.h"
@@ -34,6 +35,11 @@ public:
     // The folder an action writes below, resolving one when none is set yet.
     std::optional<std::string> forAction();
     void setPromptOpen(bool open);
+    // Opens the prompt for `action` (an export-center key), which runs once a
+    // folder is chosen or resolved from it; Cancel drops it.
+    void askForFolderFor(std::string action);
+    // The action waiting for a folder, handed over once.
+    std::optional<std::string> takePromptedAction() { return std::exchange(promptedAction_, std::nullopt); }
 
 signals:
     void changed();
@@ -49,6 +55,7 @@ private:
     std::optional<std::string> path_;
     std::string defaultFolder_;
     bool promptOpen_ = false;
+    std::optional<std::string> promptedAction_;
 };
 
 }  // namespace halvorn

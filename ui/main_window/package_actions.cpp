@@ -13,6 +13,7 @@
 #include "host/reveal.h"
 #include "ui/main_window/activity_tracker.h"
 #include "ui/main_window/browser_state.h"
+#include "ui/main_window/dialog_start.h"
 #include "ui/main_window/main_window_texts.h"
 #include "ui/main_window/output_folder.h"
 #include "ui/main_window/panel_display.h"
@@ -170,7 +171,7 @@ void PackageActions::backUp() {
     const auto folder = parts_.output->forAction();
     if (!folder) {
         display.setLcdStatus("chooseSaveLocation");
-        parts_.output->setPromptOpen(true);
+        parts_.output->askForFolderFor("backupDisk");
         return;
     }
     const std::string& mode = parts_.preferences->backupMode();
@@ -301,7 +302,11 @@ void PackageActions::exportMidi() {
         return;
     }
     const auto folder = parts_.output->forAction();
-    if (!folder) return;
+    if (!folder) {
+        parts_.display->setLcdStatus("chooseSaveLocation");
+        parts_.output->askForFolderFor("exportMidi");
+        return;
+    }
     runExport(*folder, "midi");
 }
 
@@ -325,7 +330,11 @@ void PackageActions::exportSysex() {
         return;
     }
     const auto folder = parts_.output->forAction();
-    if (!folder) return;
+    if (!folder) {
+        parts_.display->setLcdStatus("chooseSaveLocation");
+        parts_.output->askForFolderFor("exportSysex");
+        return;
+    }
     runExport(*folder, "sysex");
 }
 
@@ -334,6 +343,9 @@ void PackageActions::runExport(const std::string& folder, const std::string& kin
     const bool midi = kind == "midi";
     const ActivityToken token = parts_.activity->startActivity(midi ? "decodingKxx" : "exportingSysex", 0,
                                                                static_cast<std::int64_t>(source.entries().size()));
+    // WRITE lights from the start, not only from the first progress report.
+    parts_.display->setPanelProgress({"export", 0, static_cast<std::int64_t>(source.entries().size()),
+                                      midi ? "Starting MIDI export." : "Starting SysEx export."});
     startPackageAction(
         midi ? kActionMidi : kActionVoiceSysex, folder, lastBackup_,
         [this, token, midi](const ProgressEvent& event) {
@@ -367,15 +379,30 @@ void PackageActions::finishExport(const ExportResult& r, const std::string& kind
     SessionLog& log = *parts_.log;
     const bool midi = kind == "midi";
     const auto fileTotal = static_cast<std::int64_t>(parts_.source->files().size());
-    parts_.display->setLcdStatus(midi && r.kseqAttempted > 0 ? "kseqExperimental" : "exportComplete");
+    // "Experimental" only when the experimental decoder's MIDI is in the package:
+    // the song decoder's files are no guess.
+    parts_.display->setLcdStatus(midi && r.midiDecode.successful > 0 ? "kseqExperimental" : "exportComplete");
+    // The export has ended: the panel leaves its writing phase, so WRITE goes out.
     parts_.display->setPanelProgress(
-        {"export", midi ? r.midiExported : r.sysexExported, fileTotal, upper(kind) + " export complete."});
+        {"complete", midi ? r.midiExported : r.sysexExported, fileTotal, upper(kind) + " export complete."});
     if (midi) {
         const std::int64_t total = r.midiDecode.kxxFilesFound > 0 ? r.midiDecode.kxxFilesFound : fileTotal;
         activity.updateActivity(token, {.operation = "exportingMidi", .current = r.midiExported, .total = total});
         log.append("MIDI export complete: " + std::to_string(r.midiExported) + " MIDI file(s) available, including " +
                    std::to_string(r.kseqConverted) + " KSEQ conversion(s). " + std::to_string(r.rawExported) +
                    " unsupported/raw file(s) preserved.");
+        for (const MidiSongDecode& song : r.midiDecode.songDecodes) {
+            if (song.midi) {
+                log.appendKey("log.songDecoded", {{"path", song.source},
+                                                  {"midi", *song.midi},
+                                                  {"notes", song.notes},
+                                                  {"tracks", song.tracks},
+                                                  {"measures", song.measures}});
+            } else {
+                log.appendKey("log.songNotDecoded",
+                              {{"path", song.source}, {"reason", song.reason.value_or(song.status)}});
+            }
+        }
         for (const auto& failure : r.kseqFailures) {
             log.append("KSEQ preserved as raw; conversion unsupported: " + failure);
         }
@@ -431,8 +458,10 @@ void PackageActions::saveReport() {
         const DiskReport report =
             mainWindowReport(source.descriptor(), source.files(), section, timePoint(parts_.services->clock->nowMs()));
         const std::string reportText = formatReportText(report);
+        startDialogIn(*parts_.services, DialogKind::Report);
         const auto path = host::chooseSaveFile(*parts_.services->dialogs,
                                                parts_.preferences->text("report.saveDialogTitle"), "disk_report.txt");
+        if (path) rememberDialog(*parts_.services, DialogKind::Report, *path);
         if (!path) {
             display.setPanelProgress({"idle", 0, 0, "Report save cancelled."});
             activity.completeActivity(token, "done");

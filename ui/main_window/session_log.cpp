@@ -4,6 +4,7 @@
 
 #include "host/file_services.h"
 #include "ui/main_window/activity_tracker.h"
+#include "ui/main_window/dialog_start.h"
 #include "ui/main_window/window_preferences.h"
 #include "ui/text/source_load_log.h"
 
@@ -60,8 +61,10 @@ void SessionLog::save() {
     ActivityTracker& activity = *parts_.activity;
     const ActivityToken token = activity.startActivity("writingLog", 0, 1);
     try {
+        startDialogIn(*parts_.services, DialogKind::Log);
         const auto path = host::chooseSaveFile(*parts_.services->dialogs,
                                                parts_.preferences->text("log.saveDialogTitle"), "session_log.txt");
+        if (path) rememberDialog(*parts_.services, DialogKind::Log, *path);
         if (!path) {
             activity.completeActivity(token, "done");
             appendKey("log.saveCancelled");

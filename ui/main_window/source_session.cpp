@@ -47,6 +47,20 @@ SourceFacts sourceFacts(const std::vector<ScannedFile>& files) {
     return facts;
 }
 
+namespace {
+std::string folderName(const std::string& folderPath) {
+    fs::path path(folderPath);
+    if (path.filename().empty()) path = path.parent_path();  // a path ending in "/"
+    return path.filename().string();
+}
+}  // namespace
+
+std::string loadedPanelMessage(std::int64_t files, std::size_t unreadable) {
+    std::string message = "Source ready: " + std::to_string(files) + (files == 1 ? " file." : " files.");
+    if (unreadable > 0) message += " " + std::to_string(unreadable) + " unreadable, skipped.";
+    return message;
+}
+
 SourceSession::SourceSession(MainWindowParts& parts) : parts_(parts), facts_(sourceFacts({})) {}
 
 void SourceSession::setSource(std::optional<SourceDescriptor> source, std::vector<ScannedFile> files,
@@ -121,10 +135,13 @@ void SourceSession::loadFolder(const std::string& folderPath) {
         parts_.activity->startActivity("readingSource", std::nullopt, std::nullopt, shortenPath(folderPath));
     const std::string lcdBefore = parts_.display->lcdStatus();
     parts_.display->setLcdStatus("scanningFiles");
-    // A folder with nothing to load leaves the window as it was.
-    auto nothingLoaded = [this, token, lcdBefore] {
-        parts_.activity->withdrawActivity(token);
+    // A folder with nothing to load leaves the loaded source as it was, and
+    // says why on the LCD and in the log.
+    auto nothingLoaded = [this, token, lcdBefore, folderPath](const std::string& completion, const std::string& line) {
+        parts_.log->append(line);
         parts_.display->setLcdStatus(lcdBefore);
+        // The LCD's detail line is short: the folder's own name fits, its path would not.
+        parts_.activity->completeActivity(token, completion, {.detail = folderName(folderPath)});
     };
     inBackground<FolderListing>(
         [folderPath] {
@@ -132,16 +149,20 @@ void SourceSession::loadFolder(const std::string& folderPath) {
             listing.files = gatherFolderFiles(folderPath, listing.problems);
             return listing;
         },
-        [this, generation, nothingLoaded](std::shared_ptr<FolderListing> listing, const std::string& error) {
+        [this, generation, folderPath, nothingLoaded](std::shared_ptr<FolderListing> listing,
+                                                      const std::string& error) {
             if (!isCurrentLoad(generation)) return;
             if (!error.empty()) {
-                parts_.log->append("Source folder could not be read: " + error);
-                nothingLoaded();
+                nothingLoaded("folderUnreadable", "Source folder could not be read: " + error);
                 return;
             }
             if (listing->files.empty()) {
                 logUnreadable(listing->problems);
-                nothingLoaded();
+                if (listing->problems.empty()) {
+                    nothingLoaded("folderEmpty", "Source folder has no files to load: " + folderPath);
+                } else {
+                    nothingLoaded("folderUnreadable", "Source folder has no readable files: " + folderPath);
+                }
                 return;
             }
             // Files the walk could not even list are reported with the load's other unreadable files.
@@ -233,6 +254,8 @@ void SourceSession::finishLoadedList(LoadTicket ticket, ReadList list, LoadLogLi
     }
     logUnreadable(unreadable);
     const auto n = static_cast<std::int64_t>(files().size());
+    // The read has ended: the panel leaves its scan phase, so READ and SCAN go back.
+    parts_.display->setPanelProgress({"complete", n, n, loadedPanelMessage(n, unreadable.size())});
     parts_.activity->completeActivity(ticket.token, "sourceReady", {.current = n, .total = n});
 }
 
@@ -479,6 +502,13 @@ void SourceSession::scan() {
     display.setLcdStatus(unsupportedCount() > 0 ? "unsupportedFormat"
                                                 : lcdStatusAfterLoad(files(), parts_.output->hasFolder()));
     parts_.activity->completeActivity(token, "scanComplete", {.current = n, .total = n});
+}
+
+void SourceSession::abandonLoad(const std::string& reason) {
+    ++generation_;
+    stopMockScan();
+    parts_.display->setPanelProgress({"failed", 0, 0, reason});
+    parts_.activity->failActivity(parts_.activity->activity().token, reason);
 }
 
 void SourceSession::stopMockScan() {

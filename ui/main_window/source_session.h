@@ -44,6 +44,9 @@ struct SourceFacts {
 [[nodiscard]] SourceFacts sourceFacts(const std::vector<ScannedFile>& files);
 inline constexpr std::chrono::milliseconds kMockScanInterval{125};
 
+// The RESCUE page's line once a load has ended.
+[[nodiscard]] std::string loadedPanelMessage(std::int64_t files, std::size_t unreadable);
+
 class SourceSession : public QObject {
     Q_OBJECT
 
@@ -96,6 +99,8 @@ public:
     void scan();
     void runMockScan();
     void stopMockScan();
+    // The running read (or mock scan) no longer applies: its activity fails with `reason`.
+    void abandonLoad(const std::string& reason);
 
 signals:
     void changed();

@@ -1,14 +1,15 @@
 // The item-tree browser: a row of status chips, the category list beside a
 // six-column table of tree rows. It holds no state: the owner passes the
-// rows, categories and chips as models and answers the three requests. One
-// activation of a row asks to toggle it (when it has children) and then to
-// select it. `detached` picks the wide layout of the browser window.
+// rows, categories and chips as models and answers the two requests: a
+// category chosen, a row activated (the owner opens and selects it).
+// `detached` picks the wide layout of the browser window.
 //
 // Row roles: id, name, kind, depth, hasChildren, expanded, selected, and the
 // cell texts kindText, offsetText, sizeText, statusText, exportText with the
-// hover texts typeLabel (kind), offsetTitle, sizeTitle, status, exportTitle
-// and rowTitle (the whole row). Category roles: key, label, count, active,
-// title. Chip roles: key, text, lit.
+// hover texts typeLabel (kind), offsetTitle, sizeTitle, status, exportTitle,
+// rowTitle (the whole row) and cellTitles (each cell's, the row's where a
+// cell has none). Category roles: key, label, count, active, title. Chip
+// roles: key, text, lit.
 import QtQuick
 import QtQuick.Controls
 import "qrc:/Halvorn/style"
@@ -28,8 +29,8 @@ PanelFrame {
     property var columnTitles: ["Name", "Kind", "Offset", "Size", "Status", "Export"]
 
     signal filterRequested(string key)
-    signal selectRequested(string id)
-    signal toggleRequested(string id)
+    // A row was clicked or pressed Enter on; the owner opens or selects it.
+    signal activateRequested(string id)
 
     readonly property int rowCount: table.count
     readonly property real listWidth: detached ? 230 : 188
@@ -47,11 +48,6 @@ PanelFrame {
         return columnMinimums.map((w, i) => w + (shares > 0 ? left * columnShares[i] / shares : 0))
     }
 
-    function activate(id, hasChildren) {
-        if (hasChildren)
-            toggleRequested(id)
-        selectRequested(id)
-    }
 
     Accessible.name: title
 
@@ -125,7 +121,7 @@ PanelFrame {
                     Accessible.selected: lit
                     Accessible.onPressAction: activate()
                     ToolTip.visible: categoryArea.containsMouse && (model.title || "") !== ""
-                    ToolTip.delay: 600
+                    ToolTip.delay: Style.toolTipDelayMs
                     ToolTip.text: model.title || ""
 
                     Item {
@@ -195,7 +191,7 @@ PanelFrame {
                             anchors.fill: parent
                             anchors.margins: 1
                             color: "transparent"
-                            border.width: 1.5
+                            border.width: Style.focusRingWidth
                             border.color: Style.focusRing
                             visible: categoryList.activeFocus && categoryList.currentIndex === index
                         }
@@ -264,6 +260,24 @@ PanelFrame {
                 ListView {
                     id: table
                     objectName: "browserTable"
+                    // Another category of the same source resets the rows; the
+                    // table stays where it was, as far as the new rows reach.
+                    property real keptY: 0
+                    function restorePosition() {
+                        table.forceLayout()
+                        table.contentY = table.originY + Math.max(0, Math.min(table.keptY, table.contentHeight - table.height))
+                    }
+                    Connections {
+                        target: panel.rows && panel.rows.resetKeepsPosition !== undefined ? panel.rows : null
+                        function onModelAboutToBeReset() { table.keptY = table.contentY - table.originY }
+                        function onModelReset() {
+                            if (!panel.rows.resetKeepsPosition())
+                                return
+                            // The current index named a row of the old list; following it would scroll.
+                            table.currentIndex = -1
+                            Qt.callLater(table.restorePosition)
+                        }
+                    }
                     anchors.top: head.bottom
                     width: panel.tableWidth
                     height: sideways.height - head.height
@@ -296,9 +310,8 @@ PanelFrame {
                         readonly property bool expanded: model.expanded === true
                         readonly property var cells: [model.name || "", model.kindText || "", model.offsetText || "",
                                                       model.sizeText || "", model.statusText || "", model.exportText || ""]
-                        readonly property var titles: [model.name || "", model.typeLabel || "", model.offsetTitle || "",
-                                                       model.sizeTitle || "", model.status || "", model.exportTitle || ""]
-                        function activate() { panel.activate(nodeId, hasChildren) }
+                        readonly property var titles: model.cellTitles || []
+                        function activate() { panel.activateRequested(nodeId) }
                         function columnAt(x) {
                             let edge = 0
                             for (let i = 0; i < 6; ++i) {
@@ -316,11 +329,8 @@ PanelFrame {
                         Accessible.selected: selected
                         Accessible.onPressAction: activate()
                         ToolTip.visible: rowArea.containsMouse
-                        ToolTip.delay: 700
-                        ToolTip.text: {
-                            const cell = titles[columnAt(rowArea.mouseX)]
-                            return cell !== "" ? cell : (model.rowTitle || "")
-                        }
+                        ToolTip.delay: Style.rowToolTipDelayMs
+                        ToolTip.text: titles[columnAt(rowArea.mouseX)] || ""
 
                         Item {
                             width: parent.width
@@ -406,7 +416,7 @@ PanelFrame {
                             Rectangle {
                                 anchors.fill: parent
                                 color: "transparent"
-                                border.width: 1.5
+                                border.width: Style.focusRingWidth
                                 border.color: Style.focusRing
                                 visible: table.activeFocus && table.currentIndex === index
                             }

@@ -2,11 +2,12 @@
 // when open.
 import QtQuick
 import QtQuick.Shapes
+import "qrc:/Halvorn/style"
 
 Item {
     id: chevron
     property bool open: false
-    property color color: "#dcdcd0"
+    property color color: Style.disclosureArrow
     implicitWidth: 13
     implicitHeight: 13
     Shape {

@@ -1,5 +1,6 @@
 // A status chip: a shield icon and a short text in a small frame, lit or not.
 import QtQuick
+import QtQuick.Controls
 import "qrc:/Halvorn/style"
 
 Rectangle {
@@ -8,6 +9,8 @@ Rectangle {
     property string text
     property bool lit: false
     property url iconSource
+    // What the chip's number counts, shown on hover.
+    property string toolTip
 
     implicitWidth: row.implicitWidth + 16
     implicitHeight: Math.max(Style.chipHeight, row.implicitHeight + 8)
@@ -17,6 +20,11 @@ Rectangle {
     border.color: lit ? Style.chipLitBorder : Style.chipBorder
     Accessible.role: Accessible.StaticText
     Accessible.name: text
+    Accessible.description: toolTip
+    ToolTip.visible: toolTip !== "" && chipHover.hovered
+    ToolTip.delay: Style.toolTipDelayMs
+    ToolTip.text: toolTip
+    HoverHandler { id: chipHover }
 
     Row {
         id: row

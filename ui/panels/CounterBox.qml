@@ -1,6 +1,7 @@
 // One counter of the progress panel: an upper-case label over a dark window
 // with large glowing digits, and a dotted strip under the window.
 import QtQuick
+import QtQuick.Controls
 import "qrc:/Halvorn/style"
 
 Rectangle {
@@ -8,6 +9,8 @@ Rectangle {
 
     property string label
     property string value
+    // What the number counts, shown on hover.
+    property string toolTip
 
     implicitWidth: 120
     implicitHeight: Math.max(104, column.implicitHeight + 16)
@@ -17,7 +20,11 @@ Rectangle {
     border.color: Style.counterBorder
     Accessible.role: Accessible.StaticText
     Accessible.name: label
-    Accessible.description: value
+    Accessible.description: toolTip !== "" ? value + ": " + toolTip : value
+    ToolTip.visible: toolTip !== "" && hover.hovered
+    ToolTip.delay: Style.toolTipDelayMs
+    ToolTip.text: toolTip
+    HoverHandler { id: hover }
 
     Rectangle {
         anchors.fill: parent
@@ -81,7 +88,7 @@ Rectangle {
                 font.weight: Style.counterDigitsWeight
                 color: Style.counterDigitsGlow
                 style: Text.Outline
-                styleColor: Qt.rgba(Style.counterDigitsGlow.r, Style.counterDigitsGlow.g, Style.counterDigitsGlow.b, 0.25)
+                styleColor: Style.counterDigitsOutline
                 scale: 1.04
             }
             Text {

@@ -14,6 +14,11 @@ Item {
     property bool wrapValue: false
     property int labelLines: 1
     property real fontPixelSize: Style.infoSize
+    // The DEST / PACKAGE strip sets its own type; info-rows keep one size.
+    property real labelPixelSize: fontPixelSize
+    property real valuePixelSize: fontPixelSize
+    property int labelWeight: Font.Normal
+    property int valueWeight: Style.infoValueWeight
     property color labelColor: Style.infoLabel
     property color valueColor: Style.infoValue
     property string valueFamily: Style.textFamily
@@ -29,7 +34,8 @@ Item {
         width: row.labelWidth
         text: row.label
         font.family: Style.textFamily
-        font.pixelSize: row.fontPixelSize
+        font.pixelSize: row.labelPixelSize
+        font.weight: row.labelWeight
         font.capitalization: Font.AllUppercase
         lineHeight: 1.3
         color: row.labelColor
@@ -43,8 +49,8 @@ Item {
         width: Math.max(0, row.width - row.labelWidth)
         text: row.value
         font.family: row.valueFamily
-        font.pixelSize: row.fontPixelSize
-        font.weight: Style.infoValueWeight
+        font.pixelSize: row.valuePixelSize
+        font.weight: row.valueWeight
         lineHeight: 1.3
         color: row.valueColor
         wrapMode: row.wrapValue ? Text.Wrap : Text.NoWrap

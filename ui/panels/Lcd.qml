@@ -206,7 +206,7 @@ Item {
                 width: parent.width
                 text: lcd.title
                 opacity: lines.flicker
-                font.family: Style.textFamily
+                font.family: Style.monoFamily
                 font.pixelSize: Style.lcdTitleSize
                 font.weight: Style.lcdTitleWeight
                 font.capitalization: Font.AllUppercase
@@ -230,7 +230,7 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     width: Math.min(implicitWidth, parent.width - cursor.width - 3)
                     text: lcd.message
-                    font.family: Style.textFamily
+                    font.family: Style.monoFamily
                     font.pixelSize: Style.lcdMessageSize
                     font.weight: Style.lcdMessageWeight
                     font.capitalization: Font.AllUppercase
@@ -336,7 +336,7 @@ Item {
         Rectangle {
             anchors.fill: parent
             radius: Style.lcdRadius
-            color: "#808080"
+            color: Style.contrastGrey
             opacity: 1 - screen.contrast
             visible: screen.contrast < 1
         }

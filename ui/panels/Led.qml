@@ -69,7 +69,7 @@ Item {
             width: parent.width * 0.3
             height: width
             radius: width / 2
-            color: Qt.rgba(1, 1, 1, 0.10)
+            color: Style.ledSheen
         }
         Rectangle {
             visible: led.lit

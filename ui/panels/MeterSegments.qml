@@ -9,6 +9,8 @@ Rectangle {
     property int segments: 48
     property int litCount: 0
     property real gap: 3
+    // Room between the well's frame and the segments.
+    property real inset: 5
 
     readonly property int shownLit: Math.max(0, Math.min(segments, litCount))
 
@@ -23,14 +25,14 @@ Rectangle {
     InnerShade {
         anchors.fill: parent
         color: Style.meterWellShade
-        size: 8
+        size: Style.meterWellShadeSize
         cornerRadius: meter.radius
     }
 
     Row {
         id: row
         anchors.fill: parent
-        anchors.margins: 5
+        anchors.margins: meter.inset
         spacing: meter.gap
         Repeater {
             model: meter.segments

@@ -27,6 +27,9 @@ Item {
 
     signal activated()
 
+    // The label's face, for an owner that measures the text before laying keys out.
+    readonly property alias labelFont: label.font
+
     readonly property bool hovered: area.containsMouse && enabled
     readonly property bool pressed: area.pressed && enabled
     readonly property bool header: variant === "header"
@@ -51,7 +54,7 @@ Item {
     }
 
     ToolTip.visible: toolTip !== "" && area.containsMouse
-    ToolTip.delay: 600
+    ToolTip.delay: Style.toolTipDelayMs
     ToolTip.text: toolTip
 
     Item {
@@ -216,20 +219,30 @@ Item {
 
     // Focus ring for keyboard users.
     Rectangle {
+        objectName: "focusRing"
         anchors.fill: parent
-        anchors.margins: -3
-        radius: Style.keyRadius + 3
+        anchors.margins: -4
+        radius: Style.keyRadius + 4
         color: "transparent"
-        border.width: 1.5
+        border.width: Style.focusRingWidth
         border.color: Style.focusRing
         visible: key.activeFocus
+        Rectangle {
+            anchors.fill: parent
+            anchors.margins: -Style.focusRingWidth
+            radius: parent.radius + Style.focusRingWidth
+            color: "transparent"
+            border.width: Style.focusRingWidth
+            border.color: Style.focusRingHalo
+        }
     }
 
     MouseArea {
         id: area
         anchors.fill: parent
         hoverEnabled: true
-        cursorShape: Qt.PointingHandCursor
+        // A disabled key still answers the pointer with "not allowed".
+        cursorShape: key.enabled ? Qt.PointingHandCursor : Qt.ForbiddenCursor
         onClicked: key.activated()
     }
 }

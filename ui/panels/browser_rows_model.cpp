@@ -65,14 +65,15 @@ BrowserRowSet BrowserRowsModel::show(BrowserRowSet rows) {
     const int oldCount = rowCount();
     lastView_.reset();
     if (rows.shown != set_.shown) {
+        // Another filter of the same tree: the table puts its scroll position back.
+        keepsPosition_ = rows.tree == set_.tree;
         beginResetModel();
         std::swap(set_, rows);
         endResetModel();
     } else {
         // An expansion inserts one run of rows between the same rows before
-        // and after it. Anything else resets: a collapse too, so a view drops
-        // the hidden rows at once rather than at its next layout; a reset only
-        // swaps two lists of pointers here.
+        // and after it, a collapse removes one; announced as such (never as a
+        // reset), the table keeps its scroll position.
         const std::vector<const BrowserNode*>& before = set_.visible;
         const std::vector<const BrowserNode*>& after = rows.visible;
         const auto shorter = std::min(before.size(), after.size());
@@ -84,15 +85,14 @@ BrowserRowSet BrowserRowsModel::show(BrowserRowSet rows) {
         const auto inserted = static_cast<int>(after.size() - head - tail);
         const int first = static_cast<int>(head);
         if (removed > 0) {
-            beginResetModel();
-            std::swap(set_, rows);
-            endResetModel();
-        } else {
-            if (inserted > 0) beginInsertRows({}, first, first + inserted - 1);
-            std::swap(set_, rows);
-            if (inserted > 0) endInsertRows();
-            announceChangedLooks(rows);
+            beginRemoveRows({}, first, first + removed - 1);
+            set_.visible.erase(set_.visible.begin() + first, set_.visible.begin() + first + removed);
+            endRemoveRows();
         }
+        if (inserted > 0) beginInsertRows({}, first, first + inserted - 1);
+        std::swap(set_, rows);
+        if (inserted > 0) endInsertRows();
+        announceChangedLooks(rows);
     }
     if (rowCount() != oldCount) emit countChanged();
     return rows;

@@ -25,11 +25,14 @@ public:
     [[nodiscard]] QHash<int, QByteArray> roleNames() const override;
 
     [[nodiscard]] const BrowserRowSet& rowSet() const { return set_; }
+    // The last reset showed another filter of the same tree (the table keeps
+    // its place), not another source (the table starts at the top).
+    [[nodiscard]] Q_INVOKABLE bool resetKeepsPosition() const { return keepsPosition_; }
     // Every role of one row by its name (empty for a row that does not exist).
     [[nodiscard]] QVariantMap rowAt(int row) const;
 
     // Shows `rows`. Another tree or filter resets the model; on the same one
-    // an expansion is one insertion, a collapse a reset, and the rows whose
+    // an expansion is one insertion, a collapse one removal, and the rows whose
     // selection or expansion changed are announced as changed.
     // Returns the set it replaced: a large filtered copy should die elsewhere.
     [[nodiscard]] BrowserRowSet show(BrowserRowSet rows);
@@ -42,6 +45,7 @@ private:
     void announceChangedLooks(const BrowserRowSet& before);
 
     BrowserRowSet set_;
+    bool keepsPosition_ = false;
     // The view asks for a row's roles one after another: the row's view is made once for them.
     mutable std::optional<std::pair<int, BrowserRowView>> lastView_;
 };

@@ -183,7 +183,7 @@ SelectionView selectionView(const BrowserNode* selected, const ScannedFile* prev
 QList<QByteArray> browserRowRoles() {
     return {"id",        "name",        "kind",      "depth",      "hasChildren", "expanded",   "selected",
             "child",     "folder",      "kindText",  "offsetText", "sizeText",    "statusText", "exportText",
-            "typeLabel", "offsetTitle", "sizeTitle", "status",     "exportTitle", "rowTitle"};
+            "typeLabel", "offsetTitle", "sizeTitle", "status",     "exportTitle", "rowTitle",   "cellTitles"};
 }
 
 QList<QByteArray> categoryRoles() {
@@ -239,6 +239,15 @@ QVariant browserRowValue(const BrowserRowView& row, int role) {
             return qs(row.titles.exportText);
         case 19:
             return qs(row.rowTitle);
+        // The hover text of each of the six cells: its own, else the whole row's.
+        case 20: {
+            QStringList titles;
+            for (const std::string* title : {&row.name, &row.titles.kind, &row.titles.offset, &row.titles.size,
+                                             &row.titles.status, &row.titles.exportText}) {
+                titles << qs(title->empty() ? row.rowTitle : *title);
+            }
+            return titles;
+        }
         default:
             return {};
     }

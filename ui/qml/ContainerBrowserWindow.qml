@@ -98,6 +98,7 @@ Rectangle {
                         objectName: "toolbarChip:" + modelData.key
                         text: modelData.text
                         lit: modelData.lit
+                        toolTip: modelData.title || ""
                         iconSource: root.icon("shield-check")
                     }
                 }
@@ -188,12 +189,14 @@ Rectangle {
         anchors.margins: 12
 
         readonly property real selectionWidth: Math.max(310, (width - 12) * 0.34 / 1.34)
+        readonly property bool songShown: root.controller ? root.controller.song.shown === true : false
+        readonly property real songHeight: songShown ? Math.min(240, height * 0.4) : 0
 
         BrowserPanel {
             id: browser
             objectName: "windowBrowser"
             width: parent.width - mainArea.selectionWidth - 12
-            height: parent.height
+            height: parent.height - (mainArea.songShown ? mainArea.songHeight + 12 : 0)
             detached: true
             title: "File Browser - Disk Contents"
             emptyText: "No items in this category."
@@ -204,8 +207,18 @@ Rectangle {
             categoryIcon: root.icon("volume-2")
             emptyIcon: root.icon("list-filter")
             onFilterRequested: function(key) { root.controller.setFilter(key) }
-            onToggleRequested: function(id) { root.controller.toggle(id) }
-            onSelectRequested: function(id) { root.controller.select(id) }
+            onActivateRequested: function(id) { root.controller.activate(id) }
+        }
+
+        // Under the browser: the selected song's tracks beside its piano roll.
+        SongPanel {
+            objectName: "windowSong"
+            y: browser.height + 12
+            width: browser.width
+            height: mainArea.songHeight
+            visible: mainArea.songShown
+            trackListWidth: 200
+            song: root.controller ? root.controller.song : ({})
         }
 
         SelectionPanel {

@@ -48,10 +48,10 @@ Item {
         anchors.fill: parent
         gradient: Gradient {
             orientation: Gradient.Horizontal
-            GradientStop { position: 0.0; color: Qt.rgba(0, 0, 0, 0.06) }
+            GradientStop { position: 0.0; color: Style.stageShadeLeft }
             GradientStop { position: 0.18; color: "transparent" }
             GradientStop { position: 0.82; color: "transparent" }
-            GradientStop { position: 1.0; color: Qt.rgba(0, 0, 0, 0.08) }
+            GradientStop { position: 1.0; color: Style.stageShadeRight }
         }
     }
 

@@ -167,6 +167,9 @@ Json toJson(const ContainerBrowserSnapshot& snapshot) {
     json["currentPackageName"] = optionalText(snapshot.currentPackageName);
     json["currentPackagePath"] = optionalText(snapshot.currentPackagePath);
     json["savedAt"] = snapshot.savedAt;
+    Json songFiles = Json::object();
+    for (const auto& [id, path] : snapshot.songFiles) songFiles[id] = path;
+    json["songFiles"] = std::move(songFiles);
     return json;
 }
 
@@ -176,7 +179,20 @@ void writeBrowserSnapshot(TextStore& store, const ContainerBrowserSnapshot& snap
 
 std::string snapshotFilesText(const std::vector<ScannedFile>& files) {
     Json array = Json::array();
-    for (const auto& file : files) array.push_back(toJson(file));
+    for (const auto& file : files) {
+        Json record = toJson(file);
+        // The browser window draws no container header, printable runs or
+        // block bytes (its selection shows the file's own preview): left out,
+        // they are close to half the text of a large source, and so of the
+        // time the window takes to follow it.
+        if (auto analysis = record.find("containerAnalysis"); analysis != record.end() && analysis->is_object()) {
+            for (const char* unused : {"headerHex", "headerAscii", "printableStrings"}) analysis->erase(unused);
+            if (auto blocks = analysis->find("blocks"); blocks != analysis->end() && blocks->is_array()) {
+                for (Json& block : *blocks) block.erase("rawPreview");
+            }
+        }
+        array.push_back(std::move(record));
+    }
     return dumpJsonCompact(array);
 }
 
@@ -279,6 +295,11 @@ ContainerBrowserSnapshot parseBrowserSnapshot(std::optional<std::string_view> st
     snapshot.currentPackageName = optionalText(json, "currentPackageName");
     snapshot.currentPackagePath = optionalText(json, "currentPackagePath");
     snapshot.savedAt = text(json, "savedAt");
+    if (const Json* songFiles = member(json, "songFiles"); songFiles && songFiles->is_object()) {
+        for (const auto& [id, path] : songFiles->items()) {
+            if (path.is_string()) snapshot.songFiles[id] = path.get<std::string>();
+        }
+    }
     return snapshot;
 }
 

@@ -2,6 +2,7 @@
 // What the detached container browser window learns from the main window: one
 // JSON record under one key of the shared settings store.
 
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,6 +23,9 @@ struct ContainerBrowserSnapshot {
     std::optional<std::string> currentPackageName;
     std::optional<std::string> currentPackagePath;
     std::string savedAt;
+    // Where the browser window reads a selected song file itself (read-only):
+    // file id -> the file on disk, for song files that lie on disk as they are.
+    std::map<std::string, std::string> songFiles;
 };
 
 // Every key is written; absent values are written as null.
@@ -31,7 +35,9 @@ Json toJson(const ContainerBrowserSnapshot& snapshot);
 // refuses the text (a full store) keeps the previous snapshot; that is not an error.
 void writeBrowserSnapshot(TextStore& store, const ContainerBrowserSnapshot& snapshot);
 
-// The compact JSON array of the files, as the snapshot text carries it.
+// The compact JSON array of the files, as the snapshot text carries it: each
+// file's record without what the browser window never shows (the container's
+// header texts and printable runs, the blocks' byte previews).
 [[nodiscard]] std::string snapshotFilesText(const std::vector<ScannedFile>& files);
 
 // The snapshot's text with `filesText` (snapshotFilesText of its files) in

@@ -51,7 +51,30 @@ QtObject {
     readonly property var browserGroundStops: [[0.0, "#171918"], [0.58, "#060706"], [1.0, "#171a17"]]
     readonly property color browserGroundGlow: rgba(126, 173, 83, 0.13)
     readonly property color emptyText: "#909289"
-    readonly property color focusRing: "#c4e08a"
+    // The keyboard focus ring: bright and thick enough to find on every key.
+    readonly property color focusRing: "#d8f79a"
+    readonly property real focusRingWidth: 2.5
+    readonly property color focusRingHalo: rgba(216, 247, 154, 0.28)
+    // Overlays that brighten or darken what lies under them, and the
+    // mid-grey of a contrast filter.
+    readonly property color brightenTint: "#ffffff"
+    readonly property color darkenTint: "#000000"
+    readonly property color contrastGrey: "#808080"
+    // The soft side shading over the panel picture.
+    readonly property color stageShadeLeft: rgba(0, 0, 0, 0.06)
+    readonly property color stageShadeRight: rgba(0, 0, 0, 0.08)
+    readonly property color disclosureArrow: "#dcdcd0"
+    // A hover text waits this long before it shows; table rows a little longer.
+    readonly property int toolTipDelayMs: 600
+    readonly property int rowToolTipDelayMs: 700
+    readonly property color ledSheen: rgba(255, 255, 255, 0.10)
+    readonly property color scaleListSheen: rgba(255, 255, 255, 0.08)
+    readonly property color exportTitleShadow: rgba(0, 0, 0, 0.7)
+    // The two screw heads of the progress panel.
+    readonly property color screwTop: "#5a5f58"
+    readonly property color screwBottom: "#1b1e1b"
+    readonly property color screwBorder: "#050605"
+    readonly property color screwSlot: "#0b0c0b"
 
     // --- Keys --------------------------------------------------------------
     readonly property real keyRadius: 3.3
@@ -208,6 +231,7 @@ QtObject {
     readonly property color counterWindowTint: rgba(118, 184, 73, 0.12)
     readonly property color counterDigits: "#cef891"
     readonly property color counterDigitsGlow: rgba(169, 238, 113, 0.38)
+    readonly property color counterDigitsOutline: rgba(169, 238, 113, 0.25)
     readonly property color counterWindowBorder: rgba(39, 43, 37, 0.90)
     readonly property color counterWindowShade: css("#000000e0")
     readonly property color counterDot: rgba(203, 239, 142, 0.72)
@@ -228,6 +252,7 @@ QtObject {
     readonly property color meterWell: "#020302"
     readonly property color meterWellBorder: rgba(51, 56, 48, 0.86)
     readonly property color meterWellShade: css("#000000db")
+    readonly property real meterWellShadeSize: 16
     readonly property color segmentUnlit: "#151815"
     readonly property color segmentUnlitSheen: rgba(255, 255, 255, 0.05)
     readonly property color segmentUnlitBorder: rgba(69, 73, 64, 0.72)
@@ -347,6 +372,9 @@ QtObject {
     readonly property int stripLabelWeight: 700
     readonly property real stripValueSize: 11.5
     readonly property int stripValueWeight: 800
+    readonly property real scanModeLabelSize: 9
+    readonly property real scanModeValueSize: 10
+    readonly property int scanModeValueWeight: 760
     readonly property real promptTitleSize: 12.2
     readonly property real promptBodySize: 11.1
     readonly property real chipSize: 10
@@ -366,6 +394,7 @@ QtObject {
     readonly property int infoValueWeight: 760
     readonly property real hexSize: 10
     readonly property real logSize: 11.1
+    readonly property real logLineHeight: 1.45
     readonly property real aboutProductSize: 21
     readonly property real aboutTextSize: 11
     readonly property int aboutTextWeight: 620

@@ -201,7 +201,9 @@ TEST(ItemTree, MockDiskTreeFromRealAnalysis) {
                             "file:mock-2 none Not convertible yet",
                             "container:mock-3 rescue-ready Yamaha All Data container - opened / Sequence found / "
                             "SysEx found",
-                            "file:mock-4 raw-ready Not convertible yet", "file:mock-5 raw-ready Not convertible yet",
+                            "file:mock-4 raw-ready Kxx sequence - EXPORT MIDI runs the experimental decoder and the "
+                            "song decoder",
+                            "file:mock-5 raw-ready KSEQ song - EXPORT MIDI converts it with the song decoder",
                             "file:mock-6 raw-ready Not convertible yet"));
 
     // The container built from the analysed bytes is the one built from the
@@ -237,7 +239,8 @@ TEST(ItemTree, TopLevelFileNodesByDetection) {
         {makeFile("Disk/A.MID", kSmf), "Found", "midi-ready"},
         {midiLikely, "Found", "midi-ready"},
         {makeFile("Disk/BULK.SYX", kSysex), "Found", "sysex-ready"},
-        {makeFile("Disk/SONG.K01", kKxx), "Not convertible yet", "raw-ready"},
+        {makeFile("Disk/SONG.K01", kKxx),
+         "Kxx sequence - EXPORT MIDI runs the experimental decoder and the song decoder", "raw-ready"},
         {makeFile("Disk/DISK.IMG", kDiskImage), "Not convertible yet", "none"},
         {makeFile("Disk/NOTES.TXT", kUnknown), "Not convertible yet", "raw-ready"},
     };
@@ -580,9 +583,15 @@ TEST(BrowserTexts, SelectionDetailsByCase) {
     ScannedFile voiceBank = containerWith("Disk/SY1ALL.T03", {});
     voiceBank.signature = "SY1 SYNALL";
     ScannedFile midiFile = makeFile("Disk/SONG.MID", kSmf);
+    const ScannedFile oneSong = makeFile(
+        "Disk/ONE.M01",
+        {"kseq-candidate", "Yamaha KSEQ Candidate", "likely", {}, true, "raw-preservation", "KSEQ_TO_MIDI_PLANNED"});
+    const ScannedFile kxx = makeFile("Disk/SEQ.K02", kKxx);
     std::vector<ScannedFile> files = mixedDisk();
     files.push_back(voiceBank);
     files.push_back(containerWith("Disk/SYS.T05", {{"SYSTEM", 8, "ascii"}}));
+    files.push_back(oneSong);
+    files.push_back(kxx);
     const std::vector<BrowserNode> tree = buildItemTree(files);
     const auto details = [&](const std::string& id) {
         const BrowserNode* node = findNode(tree, id);
@@ -634,6 +643,13 @@ TEST(BrowserTexts, SelectionDetailsByCase) {
     EXPECT_THAT(details("file:" + midiFile.id),
                 ElementsAre("SONG.MID", "Standard MIDI File", "Found", "Available", "Not applicable",
                             "Save rescue package if source is selected", "Found"));
+    // What EXPORT MIDI does with the instruments' song files, not "Not available".
+    EXPECT_THAT(
+        details("file:" + oneSong.id),
+        ElementsAre("ONE.M01", "Yamaha KSEQ Candidate", "KSEQ song - EXPORT MIDI converts it with the song decoder",
+                    "Song decoder (EXPORT MIDI)", "Not applicable", "Save rescue package if source is selected",
+                    "KSEQ song - EXPORT MIDI converts it with the song decoder"));
+    EXPECT_EQ(details("file:" + kxx.id)[3], "Experimental decoder and song decoder (EXPORT MIDI)");
     EXPECT_THAT(details("marker:mock-3:0:SY80 ALL:0"),
                 ElementsAre("All Data Header", "SY80 ALL", "Found", "Not available", "Not applicable",
                             "Save rescue package if source is selected", "Found"));

@@ -57,8 +57,8 @@ struct DecodedCase {
 SongBlock twoTrackSong() {
     SongBlock song;
     song.usage = 0x0003;
-    song.channels[0] = 3;
-    song.channels[1] = 10;
+    song.channels[0] = 2;
+    song.channels[1] = 9;
     song.tracks = {0xF0, 0x00, 0xC2, 0x3C, 0x64, 0xF2,         // track 1: key 60 at 0, 8 ticks
                    0xF0, 0x01, 0x88, 0xC4, 0x24, 0x50, 0xF2};  // track 2: key 36 at 8, 16 ticks
     return song;
@@ -82,7 +82,7 @@ SongBlock threeFourToTwoFour() {
 SongBlock patternSong(Bytes chain, std::vector<SongPattern> patterns) {
     SongBlock song;
     song.usage = 0x8000;
-    song.channels[15] = 10;
+    song.channels[15] = 9;
     song.chain = std::move(chain);
     song.patterns = std::move(patterns);
     return song;
@@ -131,7 +131,7 @@ std::vector<DecodedCase> decodedCases() {
          3,
          nullptr},
         {"PatternRepeatedTwice",
-         songFile(patternSong({0x80, 0x01, 0x82, 0xFF}, {kKick}).build()),
+         songFile(patternSong({0x80, 0x01, 0x81, 0xFF}, {kKick}).build()),
          0,
          {{16, 0, 8, 9, 36, 100}, {16, 384, 8, 9, 36, 100}},
          {{1, 0, 4, 4}},
@@ -228,7 +228,7 @@ TEST(KseqSongDecoder, EveryWrittenMidiReadsBackAsTheDecodedSong) {
 
 TEST(KseqSongDecoder, ChannelEventsReachTheMidiFileOnTheTracksChannel) {
     SongBlock block;
-    block.channels[0] = 5;
+    block.channels[0] = 4;
     // Controller 7 = 100, program 5, channel pressure 64, poly pressure key 60 = 32,
     // pitch bend centre (LSB 00, MSB 40), then a note; a no-op and a measure mark
     // at the start take no time.
@@ -256,7 +256,7 @@ TEST(KseqSongDecoder, ChannelEventsReachTheMidiFileOnTheTracksChannel) {
 
 TEST(KseqSongDecoder, UnplacedBytesAreListedAndTheRestDecodes) {
     SongBlock block;
-    block.channels[0] = 0;  // not a channel: the track's own number is used
+    block.channels[0] = 0x20;  // not a channel: the track's own number is used
     block.tracks = {0xF0, 0x00, 0xC2, 0x3C, 0x64, 0xF4, 0xC2, 0xBC, 0x64, 0xF2, 0x88, 0xF1};
     const Bytes file = songFile(block.build());
     const KseqSong song = decodeKseqSongs(file).front();
@@ -266,7 +266,7 @@ TEST(KseqSongDecoder, UnplacedBytesAreListedAndTheRestDecodes) {
     for (const auto& u : song.unplaced) unplaced.emplace_back(u.offset, u.byte);
     const std::int64_t data = 0xC00;
     EXPECT_EQ(unplaced, (std::vector<std::pair<std::int64_t, int>>{
-                            {data + 5, 0xF4}, {data + 7, 0xBC}, {data + 10, 0x88}, {0x2C, 0x00}}));
+                            {data + 5, 0xF4}, {data + 7, 0xBC}, {data + 10, 0x88}, {0x2C, 0x20}}));
     EXPECT_EQ(song.unplacedCount, 4);
     EXPECT_EQ(toJson(song)["unplaced"][0]["reason"], "Unknown event byte.");
 }

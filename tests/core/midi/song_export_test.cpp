@@ -51,7 +51,7 @@ Bytes twoTrackBlock() {
     testing::SongBlock song;
     song.name = "DUET";
     song.usage = 0x0003;
-    song.channels[1] = 10;
+    song.channels[1] = 9;
     song.tracks = {0xF0, 0x00, 0xC2, 0x3C, 0x64, 0xF2, 0xF0, 0x01, 0x88, 0xC4, 0x24, 0x50, 0xF2};
     return song.build();
 }
@@ -81,10 +81,10 @@ TEST(SongExport, OneSongSequencerAndAllDataFilesGetTheirSongsWithDebugFiles) {
     EXPECT_EQ(result.messages,
               (std::vector<std::string>{
                   "MIDI-only export started. SysEx, raw backup, and disk image outputs were not created.",
-                  "DISK/DUET.M01: KSEQ song decoded to MIDI: midi/DUET.mid",
-                  "DISK/SEQ.K01: KSEQ song decoded to MIDI: midi/SEQ song.mid",
-                  "DISK/SEQ.K01: MIDI not exported (low_confidence); no raw/SysEx side output was created.",
-                  "DISK/ALL.T01: KSEQ song decoded to MIDI: midi/ALL song.mid",
+                  "DISK/DUET.M01: KSEQ song decoded to MIDI: midi/DUET.mid (2 note(s) on 2 track(s), song decoder)",
+                  "DISK/SEQ.K01: KSEQ song decoded to MIDI: midi/SEQ song.mid (1 note(s) on 1 track(s), song decoder)",
+                  "DISK/SEQ.K01: MIDI not exported (failed); no raw/SysEx side output was created.",
+                  "DISK/ALL.T01: KSEQ song decoded to MIDI: midi/ALL song.mid (1 note(s) on 1 track(s), song decoder)",
                   "DISK/CUT.M02: KSEQ song not decoded: " + truncated,
                   "DISK/CUT.M02: MIDI not exported: " + truncated,
                   "MIDI-only export complete: 3 file(s).",

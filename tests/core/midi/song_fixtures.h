@@ -23,7 +23,7 @@ struct SongBlock {
     std::string name = "TESTSONG";
     std::uint8_t tempo = 120;
     std::uint16_t usage = 0x0001;  // bit t-1: track t; bit 15: the pattern track
-    std::array<std::uint8_t, 16> channels = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+    std::array<std::uint8_t, 16> channels = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};  // 0-based
     std::vector<std::uint8_t> measureSignatures;  // measure 1 on; the rest are 4/4
     std::vector<SongPattern> patterns;
     Bytes chain = {0xFF};

@@ -154,7 +154,7 @@ TEST(ReportText, UnsupportedNotesAndTNumberLines) {
     auto allData = makeFile("DISK/ALL.T01", "all-data", "Yamaha All Data");
     const std::vector<ScannedFile> files = {kseq, allData};
     const std::string text = formatReportText(mainWindowReport(std::nullopt, files, std::nullopt, kNow));
-    EXPECT_NE(text.find("\nDISK/SONG.M01: KSEQ candidate preserved. MIDI conversion is planned but not implemented. "
+    EXPECT_NE(text.find("\nDISK/SONG.M01: KSEQ song preserved. EXPORT MIDI converts it with the song decoder. "
                         "One-song file. Kept raw."),
               std::string::npos)
         << text;
@@ -162,6 +162,13 @@ TEST(ReportText, UnsupportedNotesAndTNumberLines) {
                         "MIDI event decoding is not implemented yet.\nNext decoder step: "),
               std::string::npos);
     EXPECT_NE(text.find("Detected summary: 2 sequence candidates, 0 MIDI, 0 SysEx, 0 unknown"), std::string::npos);
+    // Without the All Data file the one-song file is what EXPORT MIDI converts.
+    const std::string songsOnly = formatReportText(mainWindowReport(std::nullopt, {kseq}, std::nullopt, kNow));
+    EXPECT_NE(songsOnly.find("\nMIDI export availability: one-song KSEQ files are converted by the song decoder.\n"),
+              std::string::npos)
+        << songsOnly;
+    EXPECT_NE(songsOnly.find("\nStandard MIDI export is available for validated Standard MIDI data.\n"),
+              std::string::npos);
 }
 
 TEST(ReportWarnings, OneLinePerUnsupportedOrTNumberFile) {
@@ -173,7 +180,7 @@ TEST(ReportWarnings, OneLinePerUnsupportedOrTNumberFile) {
     };
     EXPECT_EQ(reportWarnings(files),
               (std::vector<std::string>{
-                  "D/S.M01: KSEQ candidate preserved. MIDI conversion is planned but not implemented.",
+                  "D/S.M01: KSEQ song preserved. EXPORT MIDI converts it with the song decoder.",
                   "D/X.T01: MIDI export unavailable. Next decoder step: implement .T01 marker extraction for "
                   "SY80_SEQALL / COM-KSEQ / SY1_SEQ, then decode events to Standard MIDI.",
                   "D/Y.B01: Unknown file is preserved as raw unsupported data.",

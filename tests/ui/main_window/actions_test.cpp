@@ -7,6 +7,7 @@
 #include "core/package/report_summary.h"
 #include "tests/cli/cli_run.h"
 #include "tests/core/image/mtools_image.h"
+#include "tests/core/midi/song_encoder.h"
 #include "tests/core/voice/voice_dump_fixtures.h"
 #include "tests/core/voice/voice_fixtures.h"
 #include "ui/main_window/front_panel.h"
@@ -181,6 +182,47 @@ TEST_F(PackageTest, BackUpWritesAPackageAndLogsItsResult) {
     EXPECT_EQ(c.sessionIndex(), 2);
     EXPECT_EQ(c.panelMessage().toStdString(), "Backup complete: " + c.currentPackageName().toStdString());
     EXPECT_EQ(c.lastBackupSection()->fileBackup->copiedFiles, 2);
+}
+
+TEST_F(PackageTest, AOneSongFileShowsItsSongAndExportMidiNamesWhatTheSongDecoderWrote) {
+    testing::EncSong song;
+    song.name = "DUET";
+    song.tracks = {testing::EncTrack{1, 0, {{0, 96, 60, 100}, {96, 96, 62, 90}}, {}, {}},
+                   testing::EncTrack{2, 9, {{0, 8, 36, 120}}, {}, {}}};
+    const Bytes block = testing::encodeSongFile(song);
+    writeFile(source->path() / "DISK" / "DUET.M01", std::string(block.begin(), block.end()));
+    writeFile(source->path() / "DISK" / "OTHER.MID", smallMidi());
+    auto& c = make();
+    loadFolder(source->path() / "DISK");
+    // One-song files open EXPORT MIDI and name the song decoder.
+    EXPECT_TRUE(c.canExportMidi());
+    std::string songNode;
+    std::string midiNode;
+    for (const BrowserNode& node : c.itemTree()) (node.name == "DUET.M01" ? songNode : midiNode) = node.id;
+    c.selectNode(QString::fromStdString(songNode));
+    QVariantMap view = c.browserSong();
+    EXPECT_TRUE(view.value("shown").toBool());
+    EXPECT_EQ(view.value("heading").toString().toStdString(),
+              "Song: DUET \u2014 2 track(s), 3 note(s), 1 measure(s), 120 BPM");
+    EXPECT_EQ(view.value("tracks").toList().size(), 2);
+    c.setLanguage("ru");
+    EXPECT_EQ(c.browserSong().value("heading").toString().toStdString(),
+              "Песня: DUET \u2014 дорожек 2, нот 3, тактов 1, 120 BPM");
+    c.setLanguage("en");
+    c.selectNode(QString::fromStdString(midiNode));
+    EXPECT_FALSE(c.browserSong().value("shown").toBool());
+
+    const std::size_t before = logSize();
+    c.runAction("exportMidi");
+    settle();
+    const auto lines = messages(before);
+    EXPECT_NE(std::find(lines.begin(), lines.end(),
+                        "Song decoder: DISK/DUET.M01 -> midi/DUET.mid: 3 note(s) on 2 track(s), 1 measure(s)."),
+              lines.end())
+        << ::testing::PrintToString(lines);
+    // Nothing experimental was written, so the LCD does not say so.
+    EXPECT_EQ(c.lcdStatus(), "exportComplete");
+    EXPECT_TRUE(fs::is_regular_file(packagePath() / "midi" / "DUET.mid"));
 }
 
 TEST_F(PackageTest, BackUpWithAFailedCopySaysWhatIsMissingAndLightsError) {
@@ -609,7 +651,10 @@ TEST_F(ControllerTest, ClearAndCopyTheLog) {
     EXPECT_EQ(lastMessage(), "Log cleared.");
 }
 
-TEST_F(ControllerTest, RunActionWhileBusyOnlySaysSo) {
+// Every way work can start is refused while an export runs: nothing new is
+// handed to the worker, no dialog opens, the LCD stays, and the log says so
+// once however often it is tried.
+TEST_F(ControllerTest, NothingStartsWhileBusyAndTheRefusalIsLoggedOnce) {
     writeFile(source->path() / "DISK" / "SONG.MID", smallMidi());
     auto& c = make();
     loadFolder(source->path() / "DISK");
@@ -617,13 +662,92 @@ TEST_F(ControllerTest, RunActionWhileBusyOnlySaysSo) {
     ASSERT_TRUE(c.busy());
     const auto lines = c.logLines();
     const auto lcd = c.lcdStatus();
-    for (const char* key : {"readDisk", "scanDisk", "backupDisk", "exportMidi", "exportSysex", "generateReport"}) {
-        c.runAction(key);
-        EXPECT_EQ(lastMessage(), "OPERATION IN PROGRESS");
-    }
-    EXPECT_EQ(logSize(), lines.size() + 6);
+    const auto folder = QString::fromStdString((source->path() / "DISK").string());
+    const std::vector<std::function<void()>> starts = {
+        [&] { c.runAction("readDisk"); },
+        [&] { c.runAction("scanDisk"); },
+        [&] { c.runAction("backupDisk"); },
+        [&] { c.runAction("exportMidi"); },
+        [&] { c.runAction("exportSysex"); },
+        [&] { c.runAction("generateReport"); },
+        [&] { c.backUpSource(); },
+        [&] { c.exportSysexAction(); },
+        [&] { c.saveReport(); },
+        [&] { c.saveLog(); },
+        [&] { c.loadFolder(folder); },
+        [&] { c.loadMockDisk(); },
+        [&] { c.chooseSourceFolder(); },
+        [&] { c.chooseDiskImage(); },
+        [&] { c.runMockScan(); },
+        [&] { c.openPackageFolder(); },
+        [&] { c.chooseOutputFolder(); },
+        [&] { c.resolveOutputFolder(); },
+    };
+    for (const auto& start : starts) start();
+    ASSERT_EQ(logSize(), lines.size() + 1);
+    EXPECT_EQ(lastMessage(), "OPERATION IN PROGRESS");
     EXPECT_EQ(c.lcdStatus(), lcd);
     EXPECT_EQ(runner.pending.size(), 1u);
+    EXPECT_EQ(dialogs.asked, 0);
+
+    // The next activity gets its own refusal line.
+    settle();
+    const std::size_t before = logSize();
+    c.runAction("exportMidi");
+    c.runAction("exportMidi");
+    c.runAction("exportMidi");
+    const auto after = messages(before);
+    EXPECT_EQ(std::count(after.begin(), after.end(), "OPERATION IN PROGRESS"), 1);
+    EXPECT_EQ(runner.pending.size(), 1u);
+}
+
+// Each kind of dialog opens where that kind of choice was last made, across
+// runs; the kinds do not share a folder, and a dismissed dialog changes nothing.
+TEST_F(ControllerTest, DialogsOpenWhereTheLastChoiceOfTheirKindWasMade) {
+    writeFile(source->path() / "BOX" / "DISK1" / "SONG.MID", smallMidi());
+    const std::string disk = (source->path() / "BOX" / "DISK1").string();
+    const std::string saved = (source->path() / "REPORTS").string();
+    auto& c = make();
+    dialogs.folder = Answer::Path;
+    dialogs.folderPath = disk;
+    c.chooseSourceFolder();
+    settle();
+    dialogs.save = Answer::Path;
+    dialogs.savePath = saved + "/disk_report.txt";
+    std::filesystem::create_directories(saved);
+    c.saveReport();
+    dialogs.save = Answer::Cancel;
+    c.saveLog();
+    dialogs.openAnswer.reset();
+    c.chooseDiskImage();
+    ASSERT_EQ(dialogs.startedIn, (std::vector<std::string>{"", "", "", ""}));
+
+    // A later run of the window: the same store.
+    auto& again = make();
+    dialogs.folder = Answer::Cancel;
+    again.chooseSourceFolder();
+    again.loadFolder(QString::fromStdString(disk));
+    settle();
+    again.saveReport();
+    again.saveLog();
+    EXPECT_EQ(dialogs.startedIn, (std::vector<std::string>{"", "", "", "", disk, saved, ""}));
+}
+
+// A voice bank detected as one is a voice/sound candidate and passes the voice
+// bank route too: the SysEx counter counts it once, and says what it counts.
+TEST_F(ControllerTest, TheSysexCounterCountsAVoiceBankOnce) {
+    writeFile(source->path() / "DISK" / "VOICES.J01", "SY1 SYNALL" + std::string(64, '\0'));
+    auto& c = make();
+    loadFolder(source->path() / "DISK");
+    ASSERT_EQ(c.fileCount(), 1);
+    ASSERT_EQ(c.files()[0].detection.type, "voice-bank");
+    ASSERT_EQ(c.voiceBankFiles(), 1);
+    QVariantMap sysex;
+    for (const QVariant& counter : c.panel()->counters()) {
+        if (counter.toMap().value("label") == "SysEx") sysex = counter.toMap();
+    }
+    EXPECT_EQ(sysex.value("value").toString(), "1");
+    EXPECT_TRUE(sysex.value("title").toString().startsWith("What the voice SysEx export takes"));
 }
 
 }  // namespace

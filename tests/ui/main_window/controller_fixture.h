@@ -33,17 +33,31 @@ public:
     std::string savePath;
     std::vector<std::string> proposedNames;
     std::optional<std::string> openAnswer;
+    int asked = 0;  // dialogs opened
+    // The folder each dialog opened in ("" for none), in order.
+    std::vector<std::string> startedIn;
 
-    std::optional<std::string> chooseFolder(const std::string&) override { return answer(folder, folderPath); }
+    void startNextIn(const std::string& start) override { nextStart = start; }
+    std::optional<std::string> chooseFolder(const std::string&) override {
+        opened();
+        return answer(folder, folderPath);
+    }
     std::optional<std::string> chooseSaveFile(const std::string&, const std::string& proposedName) override {
+        opened();
         proposedNames.push_back(proposedName);
         return answer(save, savePath);
     }
     std::optional<std::string> chooseOpenFile(const std::string&, const std::vector<std::string>&) override {
+        opened();
         return openAnswer;
     }
 
 private:
+    void opened() {
+        ++asked;
+        startedIn.push_back(std::exchange(nextStart, {}));
+    }
+    std::string nextStart;
     static std::optional<std::string> answer(Answer how, const std::string& path) {
         if (how == Answer::Fail) throw host::HostCommandError("Dialog service unavailable.");
         if (how == Answer::Cancel) return std::nullopt;

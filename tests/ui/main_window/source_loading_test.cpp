@@ -63,9 +63,9 @@ TEST_F(ControllerTest, FolderLoadReadsOnTheWorkerAndLogsTheSummary) {
 }
 
 // The folder is listed on the worker with the window busy; a folder that
-// holds nothing to load, or cannot be listed, leaves the loaded source, the
-// activity and the LCD as they were.
-TEST_F(ControllerTest, AFolderWithNothingToLoadLeavesTheWindowAsItWas) {
+// holds nothing to load, or cannot be listed, leaves the loaded source as it
+// was, and the LCD and the log say why.
+TEST_F(ControllerTest, AFolderWithNothingToLoadKeepsTheSourceAndSaysWhy) {
     writeFile(source->path() / "DISK" / "SONG.MID", smallMidi());
     std::filesystem::create_directories(source->path() / "EMPTY" / "INNER");
     auto& c = make();
@@ -74,11 +74,14 @@ TEST_F(ControllerTest, AFolderWithNothingToLoadLeavesTheWindowAsItWas) {
     ASSERT_EQ(c.fileCount(), 1);
     const std::string lcd = c.lcdStatus().toStdString();
 
-    const std::vector<std::pair<std::string, std::string>> cases = {
-        {"EMPTY", ""},
-        {"MISSING", "Source folder could not be read: "},
+    struct Case {
+        std::string folder, logged, lcdMessage;
     };
-    for (const auto& [folder, logged] : cases) {
+    const std::vector<Case> cases = {
+        {"EMPTY", "Source folder has no files to load: ", "FOLDER EMPTY"},
+        {"MISSING", "Source folder could not be read: ", "FOLDER UNREADABLE"},
+    };
+    for (const auto& [folder, logged, lcdMessage] : cases) {
         const std::size_t before = logSize();
         c.loadFolder(QString::fromStdString((source->path() / folder).string()));
         EXPECT_TRUE(c.busy()) << folder;
@@ -86,17 +89,14 @@ TEST_F(ControllerTest, AFolderWithNothingToLoadLeavesTheWindowAsItWas) {
         EXPECT_EQ(c.fileCount(), 1) << folder;  // the listing has not run yet
         settle();
         EXPECT_FALSE(c.busy()) << folder;
-        EXPECT_EQ(c.activity().completion, "sourceReady") << folder;
+        EXPECT_EQ(c.activityMessage().toStdString(), lcdMessage) << folder;
+        EXPECT_EQ(c.activityDetail().toStdString(), folder);
         EXPECT_EQ(c.lcdStatus().toStdString(), lcd) << folder;
         EXPECT_EQ(c.sourceLabel(), "DISK") << folder;
         EXPECT_EQ(c.fileCount(), 1) << folder;
         const auto lines = messages(before);
-        if (logged.empty()) {
-            EXPECT_TRUE(lines.empty()) << folder;
-        } else {
-            ASSERT_EQ(lines.size(), 1u) << folder;
-            EXPECT_EQ(lines[0].rfind(logged, 0), 0u) << lines[0];
-        }
+        ASSERT_EQ(lines.size(), 1u) << folder;
+        EXPECT_EQ(lines[0].rfind(logged, 0), 0u) << lines[0];
     }
 }
 
@@ -193,10 +193,11 @@ TEST_F(ControllerTest, RefreshReadsOnlyWhatThePreviousLoadKept) {
     c.setRecursiveScan(true);
     c.runAction("readDisk");
     EXPECT_EQ(c.activityOperation(), "refreshingSource");
+    EXPECT_EQ(c.panelMessage(), "Refreshing source folder.");
     settle();
     ASSERT_EQ(c.fileCount(), 1);
     EXPECT_EQ(c.files()[0].name, "TOP.MID");
-    EXPECT_EQ(c.panelMessage(), "Refreshing source folder.");
+    EXPECT_EQ(c.panelMessage(), "Source ready: 1 file.");
 }
 
 // A refresh is for files that changed: their records take the size they have now.

@@ -54,6 +54,9 @@ protected:
     }
 
     bool shown(const QString& name) {
+        // A table drops removed rows at its next layout, as the next frame would.
+        if (QQuickItem* table = find(QStringLiteral("browserTable"))) QMetaObject::invokeMethod(table, "forceLayout");
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QQuickItem* item = find(name);
         return item && item->isVisible();
     }

@@ -55,6 +55,12 @@ TEST(BrowserRowsModel, GivesTheRowsOfTheRowRulesForEachState) {
             for (auto it = roles.begin(); it != roles.end(); ++it) {
                 EXPECT_EQ(model.data(model.index(row), it.key()), values.value(QString::fromUtf8(it.value())));
             }
+            // Each cell hovers with its own text, or the row's where it has none.
+            const QStringList titles = values.value("cellTitles").toStringList();
+            ASSERT_EQ(titles.size(), 6);
+            EXPECT_EQ(titles[0], values.value("name").toString());
+            const QString offset = values.value("offsetTitle").toString();
+            EXPECT_EQ(titles[2], offset.isEmpty() ? values.value("rowTitle").toString() : offset);
         }
     }
 }
@@ -97,13 +103,23 @@ TEST(BrowserRowsModel, AnnouncesOnlyWhatChanged) {
         EXPECT_EQ(announced, c.expected) << c.what;
     }
 
-    // A collapse resets, so a view drops the hidden rows at once.
+    // A collapse removes just the hidden rows (a reset would send the view to the top).
     BrowserRowsModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
     (void)model.show(browserRowSet(tree, "all", {kDemo}, std::nullopt));
     QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+    QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
     (void)model.show(browserRowSet(tree, "all", {}, std::nullopt, &model.rowSet()));
-    EXPECT_EQ(reset.count(), 1);
+    EXPECT_EQ(reset.count(), 0);
+    ASSERT_EQ(removed.count(), 1);
+    EXPECT_EQ(removed.front().at(1).toInt(), 4);
+    EXPECT_EQ(removed.front().at(2).toInt(), 6);
     EXPECT_EQ(model.rowCount(), 7);
+    // Another filter of the same tree keeps the view's place; another tree does not.
+    (void)model.show(browserRowSet(tree, "sysex", {}, std::nullopt, &model.rowSet()));
+    EXPECT_TRUE(model.resetKeepsPosition());
+    (void)model.show(browserRowSet(mockTree(), "sysex", {}, std::nullopt, &model.rowSet()));
+    EXPECT_FALSE(model.resetKeepsPosition());
 }
 
 TEST(BrowserRowsModel, FilteredCopyIsReusedOnlyForTheSameTreeAndFilter) {

@@ -180,8 +180,12 @@ TEST(BrowserView, FileSelectionWithoutNode) {
         bool unsupported;
         std::string note;
     } notes[] = {
-        {"kseq-candidate", "", false, "KSEQ conversion is experimental. Raw file is always preserved."},
-        {"sequence", "k07", true, "KSEQ conversion is experimental. Raw file is always preserved."},
+        {"kseq-candidate", "", false,
+         "EXPORT MIDI converts KSEQ songs with the song decoder; Kxx files also get the experimental decode. Raw file "
+         "is always preserved."},
+        {"sequence", "k07", true,
+         "EXPORT MIDI converts KSEQ songs with the song decoder; Kxx files also get the experimental decode. Raw file "
+         "is always preserved."},
         {"unknown", "K7", true, "Preserve raw"},
         {"midi", "MID", false, "Exportable"},
     };

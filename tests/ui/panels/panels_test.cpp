@@ -170,8 +170,7 @@ protected:
             "  SampleData { id: sample }\n"
             "  BrowserPanel { objectName: 'browser'; anchors.fill: parent; rows: sample.rows\n"
             "    categories: sample.categories; chips: sample.chips; emptyText: 'No files in this category.'\n"
-            "    onToggleRequested: (id) => log = log.concat(['toggle ' + id])\n"
-            "    onSelectRequested: (id) => log = log.concat(['select ' + id])\n"
+            "    onActivateRequested: (id) => log = log.concat(['activate ' + id])\n"
             "    onFilterRequested: (key) => log = log.concat(['filter ' + key])\n" +
             extra + "  } }");
         return root;
@@ -179,23 +178,22 @@ protected:
     QStringList log(QQuickItem* root) { return root->property("log").toStringList(); }
 };
 
-TEST_F(BrowserPanelTest, ActivatingARowAsksToToggleItsChildrenThenToSelectIt) {
+// The panel only reports which row was activated; opening and selecting is the owner's decision.
+TEST_F(BrowserPanelTest, ActivatingARowReportsItsId) {
     QQuickItem* root = loadBrowser();
     ASSERT_TRUE(root);
     click(find(root, QStringLiteral("row:container:mock-3")));
     click(find(root, QStringLiteral("row:file:mock-1")));
     EXPECT_EQ(log(root),
-              (QStringList{QStringLiteral("toggle container:mock-3"), QStringLiteral("select container:mock-3"),
-                           QStringLiteral("select file:mock-1")}));
+              (QStringList{QStringLiteral("activate container:mock-3"), QStringLiteral("activate file:mock-1")}));
 
     // Keyboard: the focused table activates its current row with Enter.
     auto* table = find(root, QStringLiteral("browserTable"));
     ASSERT_TRUE(table);
     table->forceActiveFocus();
-    table->setProperty("currentIndex", 4);  // the SysEx folder, which has children
+    table->setProperty("currentIndex", 4);  // the SysEx folder
     QTest::keyClick(view_.get(), Qt::Key_Return);
-    EXPECT_EQ(log(root).mid(3),
-              (QStringList{QStringLiteral("toggle group:mock-3:sysex"), QStringLiteral("select group:mock-3:sysex")}));
+    EXPECT_EQ(log(root).mid(2), QStringList{QStringLiteral("activate group:mock-3:sysex")});
 }
 
 TEST_F(BrowserPanelTest, ChoosingACategoryAsksForThatFilter) {

@@ -30,10 +30,46 @@ TEST(BrowserSnapshot, ReadsBackEverythingItWrote) {
     written.savedAt = "2026-01-02T03:04:05.006Z";
 
     EXPECT_EQ(dumped(parseBrowserSnapshot(dumped(written), "en")), dumped(written));
-    // The text built from the files' text made once is the same text, even
-    // when a label holds what looks like the files key.
+    // The text built from the files' text made once carries the same head,
+    // even when a label holds what looks like the files key.
     written.source->label = R"(x","files":[] "y)";
-    EXPECT_EQ(snapshotText(written, snapshotFilesText(written.files)), dumped(written));
+    const std::string handedOver = snapshotText(written, snapshotFilesText(written.files));
+    const ContainerBrowserSnapshot read = parseBrowserSnapshot(handedOver, "en");
+    EXPECT_EQ(read.source->label, written.source->label);
+    EXPECT_EQ(read.selectedId, written.selectedId);
+    // It leaves out what the browser window never shows, and keeps all the
+    // item tree and the selection panel are made of.
+    for (const char* unused : {"\"rawPreview\"", "\"printableStrings\"", "\"headerHex\"", "\"headerAscii\""}) {
+        EXPECT_EQ(handedOver.find(unused), std::string::npos) << unused;
+    }
+    ASSERT_EQ(read.files.size(), written.files.size());
+    for (std::size_t i = 0; i < read.files.size(); ++i) {
+        const ScannedFile& a = read.files[i];
+        const ScannedFile& b = written.files[i];
+        SCOPED_TRACE(b.name);
+        EXPECT_EQ(a.id, b.id);
+        EXPECT_EQ(a.path, b.path);
+        EXPECT_EQ(a.detection.type, b.detection.type);
+        EXPECT_EQ(a.hexPreview, b.hexPreview);
+        ASSERT_EQ(a.containerAnalysis.has_value(), b.containerAnalysis.has_value());
+        if (!a.containerAnalysis) continue;
+        const auto& x = *a.containerAnalysis;
+        const auto& y = *b.containerAnalysis;
+        ASSERT_EQ(x.markers.size(), y.markers.size());
+        for (std::size_t m = 0; m < x.markers.size(); ++m) {
+            EXPECT_EQ(x.markers[m].marker, y.markers[m].marker);
+            EXPECT_EQ(x.markers[m].offset, y.markers[m].offset);
+        }
+        ASSERT_EQ(x.blocks.size(), y.blocks.size());
+        for (std::size_t k = 0; k < x.blocks.size(); ++k) {
+            EXPECT_EQ(x.blocks[k].type, y.blocks[k].type);
+            EXPECT_EQ(x.blocks[k].offset, y.blocks[k].offset);
+            EXPECT_EQ(x.blocks[k].length, y.blocks[k].length);
+            EXPECT_EQ(x.blocks[k].confidence, y.blocks[k].confidence);
+            EXPECT_EQ(x.blocks[k].status, y.blocks[k].status);
+        }
+        EXPECT_EQ(x.conversionStatus, y.conversionStatus);
+    }
 }
 
 TEST(BrowserSnapshot, LaysStoredFieldsOverTheDefaults) {
@@ -44,20 +80,22 @@ TEST(BrowserSnapshot, LaysStoredFieldsOverTheDefaults) {
     };
     const std::string empty =
         R"({"source":null,"files":[],"selectedId":null,"expandedIds":[],"language":"en","currentPackageName":null,)"
-        R"("currentPackagePath":null,"savedAt":""})";
+        R"("currentPackagePath":null,"savedAt":"","songFiles":{}})";
     const Case cases[] = {
         {"nothing stored", std::nullopt, empty},
         {"not JSON", std::string(R"({"files": [)"), empty},
         {"JSON but no object", std::string("[1,2]"), empty},
         {"ill-typed fields",
-         std::string(R"({"source":"disk","files":{},"selectedId":7,"expandedIds":"a","language":"de","savedAt":1})"),
+         std::string(R"({"source":"disk","files":{},"selectedId":7,"expandedIds":"a","language":"de","savedAt":1,)"
+                     R"("songFiles":[]})"),
          empty},
         {"some fields, others default",
-         std::string(R"({"selectedId":"file:2","expandedIds":["a",3,"b"],"language":"ru","files":[5,{"id":"9"}]})"),
+         std::string(R"({"selectedId":"file:2","expandedIds":["a",3,"b"],"language":"ru","files":[5,{"id":"9"}],)"
+                     R"("songFiles":{"9":"/disk/SONG.M01","8":4}})"),
          R"({"source":null,"files":[{"id":"9","name":"","path":"","extension":"","size":0,"signature":"",)"
          R"("detection":{"type":"","label":"","confidence":"","notes":[],"unsupported":false},"hexPreview":""}],)"
          R"("selectedId":"file:2","expandedIds":["a","b"],"language":"ru","currentPackageName":null,)"
-         R"("currentPackagePath":null,"savedAt":""})"},
+         R"("currentPackagePath":null,"savedAt":"","songFiles":{"9":"/disk/SONG.M01"}})"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(dumped(parseBrowserSnapshot(c.stored, "en")), c.expected) << c.what;

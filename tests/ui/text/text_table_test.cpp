@@ -26,8 +26,8 @@ std::set<std::string> placeholdersOf(std::string_view text) {
 TEST(TextTable, BothLanguagesHoldTheSameKeysInTheSameOrderWithTheSamePlaceholders) {
     auto english = textEntries("en");
     auto russian = textEntries("ru");
-    ASSERT_EQ(english.size(), 245u);
-    ASSERT_EQ(russian.size(), 245u);
+    ASSERT_EQ(english.size(), 266u);
+    ASSERT_EQ(russian.size(), 266u);
 
     std::set<std::string_view> groups;
     for (std::size_t i = 0; i < english.size(); ++i) {
@@ -39,7 +39,7 @@ TEST(TextTable, BothLanguagesHoldTheSameKeysInTheSameOrderWithTheSamePlaceholder
         EXPECT_TRUE(hasTextKey(english[i].key));
         groups.insert(english[i].key.substr(0, english[i].key.find('.')));
     }
-    EXPECT_EQ(groups.size(), 22u);
+    EXPECT_EQ(groups.size(), 23u);
     EXPECT_FALSE(hasTextKey("lcd.filecount"));
 }
 

@@ -33,20 +33,19 @@ Item {
         categoryIcon: page.icon("volume-2")
         emptyIcon: page.icon("list-filter")
         onFilterRequested: function(key) { page.controller.setFilter(key) }
-        onToggleRequested: function(id) { page.controller.toggleNode(id) }
-        onSelectRequested: function(id) { page.controller.selectNode(id) }
+        onActivateRequested: function(id) { page.controller.activateNode(id) }
         headerItems: [
                 PanelKey {
                     objectName: "detachKey"
                     variant: "header"
-                    text: page.detached ? "FOCUS BROWSER" : "DETACH"
+                    text: page.controller ? page.controller.pageKeys.browserKeyLabel : ""
                     toolTip: "Open browser in separate window"
                     iconSource: page.icon("external-link")
                     iconSize: 12
                     fontPixelSize: Style.headerKeySize
                     fontWeight: Style.headerKeyWeight
                     minimumHeight: Style.headerKeyHeight
-                    onActivated: page.detached ? page.controller.focusBrowser() : page.controller.detachBrowser()
+                    onActivated: page.controller.browserKeyActivated()
                 },
                 PanelKey {
                     objectName: "dockKey"
@@ -60,6 +59,15 @@ Item {
                     onActivated: page.controller.dockBrowser()
                 }
         ]
+    }
+
+    // Beside the selection window, under the browser: the selected song.
+    SongPanel {
+        objectName: "songPanel"
+        x: 0; y: 398
+        width: 578; height: 142
+        visible: page.controller ? page.controller.browserSong.shown === true : false
+        song: page.controller ? page.controller.browserSong : ({})
     }
 
     SelectionPanel {

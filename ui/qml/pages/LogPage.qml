@@ -14,7 +14,7 @@ Item {
     function tr(key) { return controller ? (controller.language, controller.text(key)) : key }
     function icon(name) { return iconRoot + name + ".svg" }
 
-    readonly property bool busy: controller ? controller.busy : false
+    readonly property var keys: controller ? controller.pageKeys : ({})
 
     width: 820
     height: 540
@@ -67,12 +67,13 @@ Item {
                     objectName: "logText"
                     width: logBox.width
                     text: page.controller ? page.controller.logText : ""
-                    wrapMode: Text.WrapAnywhere
+                    // At word boundaries; a path longer than the line breaks where it must.
+                    wrapMode: Text.Wrap
                     textFormat: Text.PlainText
                     color: Style.logText
                     font.family: Style.monoFamily
                     font.pixelSize: Style.logSize
-                    lineHeight: 1.25
+                    lineHeight: Style.logLineHeight
                     onTextChanged: logBox.followEnd()
                 }
                 Component.onCompleted: followEnd()
@@ -87,7 +88,7 @@ Item {
         spacing: 8
         LogKey {
             objectName: "copyLogKey"
-            text: page.controller && page.controller.logCopied ? page.tr("log.copied") : page.tr("log.copy")
+            text: page.keys.copyLabel || ""
             iconSource: page.icon("clipboard")
             onActivated: page.controller.copyLog()
         }
@@ -95,7 +96,7 @@ Item {
             objectName: "saveLogKey"
             text: page.tr("log.save")
             iconSource: page.icon("save")
-            enabled: !page.busy
+            enabled: page.keys.saveLog === true
             onActivated: page.controller.saveLog()
         }
         LogKey {
@@ -108,7 +109,7 @@ Item {
             objectName: "saveReportKey"
             text: page.tr("actions.generateReport.label")
             iconSource: page.icon("download")
-            enabled: !page.busy && page.controller && page.controller.canUseSource
+            enabled: page.keys.saveReport === true
             onActivated: page.controller.saveReport()
         }
     }

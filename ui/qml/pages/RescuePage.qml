@@ -53,14 +53,14 @@ Item {
                 x: modelData; y: 15
                 width: 13; height: 13; radius: 6.5
                 gradient: Gradient {
-                    GradientStop { position: 0.0; color: "#5a5f58" }
-                    GradientStop { position: 1.0; color: "#1b1e1b" }
+                    GradientStop { position: 0.0; color: Style.screwTop }
+                    GradientStop { position: 1.0; color: Style.screwBottom }
                 }
-                border.color: "#050605"
+                border.color: Style.screwBorder
                 Rectangle {
                     anchors.centerIn: parent
                     width: 8; height: 1.6; rotation: 35
-                    color: "#0b0c0b"
+                    color: Style.screwSlot
                 }
             }
         }
@@ -91,6 +91,7 @@ Item {
                         height: 104
                         label: modelData.label
                         value: modelData.value
+                        toolTip: modelData.title || ""
                     }
                 }
             }
@@ -116,6 +117,10 @@ Item {
                             width: parent.width
                             labelWidth: 93
                             label: "DEST"
+                            labelPixelSize: Style.stripLabelSize
+                            labelWeight: Style.stripLabelWeight
+                            valuePixelSize: Style.stripValueSize
+                            valueWeight: Style.stripValueWeight
                             value: page.panel ? page.panel.destValue : ""
                             labelColor: Style.stripLabel
                             valueColor: Style.stripValue
@@ -125,6 +130,10 @@ Item {
                             width: parent.width
                             labelWidth: 93
                             label: "PACKAGE"
+                            labelPixelSize: Style.stripLabelSize
+                            labelWeight: Style.stripLabelWeight
+                            valuePixelSize: Style.stripValueSize
+                            valueWeight: Style.stripValueWeight
                             value: page.panel ? page.panel.packageValue : ""
                             labelColor: Style.stripLabel
                             valueColor: Style.stripValue
@@ -147,15 +156,15 @@ Item {
                             text: "SCAN MODE"
                             color: Style.stripLabel
                             font.family: Style.textFamily
-                            font.pixelSize: 9
+                            font.pixelSize: Style.scanModeLabelSize
                             font.weight: Style.stripLabelWeight
                         }
                         Text {
                             text: "READ-ONLY"
                             color: Style.scanModeValue
                             font.family: Style.textFamily
-                            font.pixelSize: 10
-                            font.weight: 760
+                            font.pixelSize: Style.scanModeValueSize
+                            font.weight: Style.scanModeValueWeight
                         }
                     }
                     Rectangle {
@@ -205,24 +214,17 @@ Item {
                         }
                     }
                 }
-                Rectangle {
+                // The meter is its own well: one frame around the segments.
+                MeterSegments {
+                    objectName: "progressMeter"
                     x: 16; y: 52
                     width: parent.width - 32
                     height: 34
-                    radius: 4
-                    color: Style.meterWell
-                    border.width: 1
-                    border.color: Style.meterWellBorder
-                    InnerShade { anchors.fill: parent; color: Style.meterWellShade; size: 16; cornerRadius: 4 }
-                    MeterSegments {
-                        objectName: "progressMeter"
-                        anchors.fill: parent
-                        anchors.margins: 7
-                        segments: 48
-                        litCount: page.panel ? page.panel.meterLit : 0
-                        Accessible.role: Accessible.ProgressBar
-                        Accessible.name: page.panel ? page.panel.meterAccessibleName : ""
-                    }
+                    inset: 7
+                    segments: 48
+                    litCount: page.panel ? page.panel.meterLit : 0
+                    Accessible.role: Accessible.ProgressBar
+                    Accessible.name: page.panel ? page.panel.meterAccessibleName : ""
                 }
                 Text {
                     objectName: "progressStatus"

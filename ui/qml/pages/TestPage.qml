@@ -14,7 +14,7 @@ Item {
     function tr(key) { return controller ? (controller.language, controller.text(key)) : key }
     function icon(name) { return iconRoot + name + ".svg" }
 
-    readonly property bool busy: controller ? controller.busy : false
+    readonly property var keys: controller ? controller.pageKeys : ({})
     readonly property bool foldersShown: controller ? controller.packageFoldersShown : false
 
     width: 820
@@ -50,14 +50,14 @@ Item {
                 rowSpacing: 8.9
                 ToolKey {
                     objectName: "mockKey"
-                    enabled: !page.busy
+                    enabled: page.keys.mock === true
                     text: page.tr("input.mock")
                     iconSource: page.icon("usb")
                     onActivated: page.controller.loadMockDisk()
                 }
                 ToolKey {
                     objectName: "scanListingKey"
-                    enabled: !page.busy
+                    enabled: page.keys.listing === true
                     text: page.tr("actions.scanDisk.label")
                     iconSource: page.icon("search")
                     onActivated: page.controller.logCurrentListing()
@@ -72,7 +72,7 @@ Item {
                 }
                 ToolKey {
                     objectName: "openImageContentsKey"
-                    enabled: !page.busy && page.controller !== null && page.controller.canOpenImageContents
+                    enabled: page.keys.imageContents === true
                     text: page.tr("input.openImageContents")
                     iconSource: page.icon("disc")
                     toolTip: page.tr("input.openImageContentsTitle")
@@ -80,7 +80,7 @@ Item {
                 }
                 ToolKey {
                     objectName: "openPackageKey"
-                    enabled: !page.busy
+                    enabled: page.keys.packageFolders === true
                     visible: page.foldersShown
                     text: page.tr("midi.openPackageFolder")
                     iconSource: page.icon("folder-open")
@@ -88,7 +88,7 @@ Item {
                 }
                 ToolKey {
                     objectName: "openMidiKey"
-                    enabled: !page.busy
+                    enabled: page.keys.packageFolders === true
                     visible: page.foldersShown
                     text: page.tr("midi.openMidiFolder")
                     iconSource: page.icon("music")
@@ -96,7 +96,7 @@ Item {
                 }
                 ToolKey {
                     objectName: "openDebugKey"
-                    enabled: !page.busy
+                    enabled: page.keys.packageFolders === true
                     visible: page.foldersShown
                     text: page.tr("midi.openDebugFolder")
                     iconSource: page.icon("file-braces")
@@ -125,7 +125,7 @@ Item {
                         implicitWidth: 14; implicitHeight: 14
                         radius: 2.5
                         color: Style.listFace
-                        border.width: 1
+                        border.width: recursive.visualFocus ? Style.focusRingWidth : 1
                         border.color: recursive.visualFocus ? Style.focusRing : Style.chipBorder
                         Rectangle {
                             anchors.centerIn: parent
@@ -152,19 +152,16 @@ Item {
                     height: 28
                     textRole: "label"
                     valueRole: "mode"
-                    model: [
-                        { mode: "file", label: page.tr("backup.file") },
-                        { mode: "file-plus-raw", label: page.tr("backup.filePlusRaw") }
-                    ]
-                    currentIndex: page.controller && page.controller.backupMode === "file-plus-raw" ? 1 : 0
-                    onActivated: function(index) { page.controller.setBackupMode(model[index].mode) }
+                    model: page.controller ? page.controller.backupModes : []
+                    currentIndex: page.controller ? page.controller.backupModeIndex : 0
+                    onActivated: function(index) { page.controller.setBackupModeAt(index) }
                     Accessible.name: displayText
                     font.family: Style.textFamily
                     font.pixelSize: Style.infoSize
                     background: Rectangle {
                         radius: Style.keyRadius
                         color: Style.listFace
-                        border.width: 1
+                        border.width: backup.visualFocus ? Style.focusRingWidth : 1
                         border.color: backup.visualFocus ? Style.focusRing
                                                          : backup.hovered ? Style.scaleListHoverBorder : Style.scaleListBorder
                     }

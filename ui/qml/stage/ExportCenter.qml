@@ -35,7 +35,7 @@ Rectangle {
         font.weight: Style.exportTitleWeight
         font.letterSpacing: Style.exportTitleSize * 0.03
         style: Text.Raised
-        styleColor: Qt.rgba(0, 0, 0, 0.7)
+        styleColor: Style.exportTitleShadow
     }
 
     readonly property var actions: stage && stage.panel ? stage.panel.exportActions : []

@@ -38,7 +38,7 @@ ComboBox {
             anchors.fill: parent; anchors.margins: 1
             radius: parent.radius
             gradient: Gradient {
-                GradientStop { position: 0.0; color: Qt.rgba(1, 1, 1, 0.08) }
+                GradientStop { position: 0.0; color: Style.scaleListSheen }
                 GradientStop { position: 0.38; color: "transparent" }
             }
         }
@@ -46,7 +46,7 @@ ComboBox {
             anchors.fill: parent; anchors.margins: -3
             radius: Style.keyRadius + 3
             color: "transparent"
-            border.width: 2
+            border.width: Style.focusRingWidth
             border.color: Style.focusRing
             visible: list.visualFocus
         }

@@ -37,7 +37,10 @@ Column {
     Row {
         height: Style.languageKeyHeight
         Text {
-            width: 53.3
+            id: scaleLabel
+            objectName: "scaleLabel"
+            // The word keeps its size; a longer one (Russian) takes room from the list.
+            width: Math.max(53.3, scaleWord.advanceWidth + rightPadding + 1)
             height: parent.height
             verticalAlignment: Text.AlignVCenter
             text: block.stage.tr("settings.scale")
@@ -45,16 +48,19 @@ Column {
             font.pixelSize: Style.scaleLabelSize
             font.weight: Style.scaleWeight
             font.capitalization: Font.AllUppercase
-            // A longer word than "SCALE" (Russian) shrinks a little instead of
-            // running under the list.
-            fontSizeMode: Text.HorizontalFit
-            minimumPixelSize: 7
             rightPadding: 3
+            TextMetrics {
+                id: scaleWord
+                text: scaleLabel.text.toUpperCase()
+                font.family: scaleLabel.font.family
+                font.pixelSize: scaleLabel.font.pixelSize
+                font.weight: scaleLabel.font.weight
+            }
             color: Style.scaleLabel
         }
         ScaleList {
             objectName: "scaleList"
-            width: block.width - 53.3
+            width: block.width - scaleLabel.width
             height: Style.languageKeyHeight
             options: block.stage.panel ? block.stage.panel.scaleOptions : []
             current: block.controller ? block.controller.uiScale : "fit"
