@@ -510,6 +510,7 @@ int runBatch(const CommandLine& line) {
         return kExitFailed;
     }
     if (const int signal = stopSignal(); signal != 0) {
+        std::cerr.clear();  // a bar cut short by the signal must not silence this line
         std::cerr << "halvorn-cli: batch: " << stopReason().value_or("") << " " << run.finished() << " of "
                   << disks.size() << " disk(s) done; the same command goes on with the rest.\n";
         return stoppedExitStatus(signal);

@@ -82,6 +82,7 @@ int runPackageExport(const std::string& command, LoadedSource& loaded, host::Exp
     try {
         result = host::exportPackage(std::move(exportArgs), report, package);
     } catch (const PackageIncompleteError& error) {
+        if (stopSignal() != 0) std::cerr.clear();  // a bar cut short by the signal must not silence what follows
         if (bar) std::cerr << "\n";
         if (const int signal = stopSignal(); signal != 0) {
             std::cerr << "halvorn-cli: " << command << ": " << stopReason().value_or("") << " The package is incomplete: "

@@ -26,8 +26,10 @@ StopOnSignals::StopOnSignals() {
     struct sigaction action {};
     action.sa_handler = onStopSignal;
     sigemptyset(&action.sa_mask);
-    // Once caught, the signal's own action is back: a second one ends the process.
-    action.sa_flags = SA_RESETHAND;
+    // Once caught, the signal's own action is back: a second one ends the
+    // process. A write it interrupts (the progress bar on a slow terminal) is
+    // carried on, so stderr still takes the lines that say what happened.
+    action.sa_flags = SA_RESETHAND | SA_RESTART;
     sigaction(SIGINT, &action, &previousInt);
     sigaction(SIGTERM, &action, &previousTerm);
 }
