@@ -73,6 +73,7 @@ struct Shot {
     bool outputFolder = true;   // a default output folder exists (else BACKUP DISK opens the prompt)
     bool busy = false;          // an export is left running
     bool selectFolder = false;  // a container expanded and one of its folders selected
+    QString image;              // a disk image loaded in place of the mock disk
     bool voiceDumps = false;    // a folder of voice dumps instead of the mock disk, the first dump selected
     bool exportSysex = false;   // the voice SysEx export run to its end
     bool songDisk = false;      // the folder of songs instead of the mock disk, its one-song file selected
@@ -106,6 +107,14 @@ std::map<QString, Shot> knownShots() {
     selected.page = QStringLiteral("data");
     selected.selectFolder = true;
     shots[QStringLiteral("main-data-selected-en")] = selected;
+#ifdef HALVORN_SHOT_FLUX_IMAGE
+    // An instrument-formatted HFE with short tracks: the TEST page shows its disk map.
+    Shot diskMap;
+    diskMap.page = QStringLiteral("test");
+    diskMap.mock = false;
+    diskMap.image = QStringLiteral(HALVORN_SHOT_FLUX_IMAGE);
+    shots[QStringLiteral("main-test-diskmap-en")] = diskMap;
+#endif
     Shot promptRu;
     promptRu.outputFolder = false;
     promptRu.language = QStringLiteral("ru");
@@ -207,6 +216,7 @@ bool take(const QString& name, const Shot& shot, const QString& outDir) {
     scheduler.advance(std::chrono::seconds(16));
     controller->setLanguage(shot.language);
     if (shot.mock) controller->loadMockDisk();
+    if (!shot.image.isEmpty()) controller->loadImage(shot.image);
     QTemporaryDir dumps;
     if (shot.voiceDumps) controller->loadFolder(writeVoiceDumpFolder(dumps.path()));
     if (shot.songDisk) controller->loadFolder(QStringLiteral(HALVORN_SCREENSHOT_DISK));

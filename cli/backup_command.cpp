@@ -1,4 +1,4 @@
-// halvorn-cli backup SOURCE [--inside] --out DIR [--mode file|file-plus-raw]: one back-up
+// halvorn-cli backup SOURCE... [--inside [--merge]] --out DIR [--mode file|file-plus-raw]: one back-up
 // package below DIR, its path on stdout.
 
 #include <unistd.h>
@@ -20,7 +20,7 @@ namespace halvorn::cli {
 
 namespace {
 
-constexpr const char* kUsage = "backup SOURCE [--inside] --out DIR [--mode file|file-plus-raw]";
+constexpr const char* kUsage = "backup SOURCE... [--inside [--merge]] --out DIR [--mode file|file-plus-raw]";
 
 int fail(const std::string& message) {
     std::cerr << "halvorn-cli: backup: " << message << "\n";
@@ -36,8 +36,8 @@ int runBackup(const CommandLine& line) {
                   << "\nUsage: halvorn-cli " << kUsage << "\n";
         return kExitUsage;
     }
-    const auto source = sourceArgument("backup", kUsage, line);
-    if (!source) return kExitUsage;
+    const auto sources = sourceArguments("backup", kUsage, line);
+    if (!sources) return kExitUsage;
 
     // The package is made first, so each file is copied into it in the same
     // read that scans it: one read of the source, and the disk busy from the start.
@@ -55,8 +55,8 @@ int runBackup(const CommandLine& line) {
     // Once the walk has found every file, and when no two of them land on the
     // same package name, each copy takes its name as soon as it is made: the
     // back-up's end then has no renames left to wait for.
-    auto loaded = loadSource(
-        *source, true, line.has(kInsideFlag),
+    auto loaded = loadSources(
+        *sources, true, line.has(kInsideFlag),
         [&](const std::filesystem::path& file, const std::string& path) {
             return package->writer.stageCopy(backupTarget(path), file);
         },
@@ -79,6 +79,7 @@ int runBackup(const CommandLine& line) {
         exportArgs.containingImage = loaded->containingImage;
         exportArgs.imageFile = loaded->containingImage;
     }
+    exportArgs.decodedDisk = loaded->decodedDisk;
     exportArgs.mode = mode;
     ExportResult result;
     return runPackageExport("backup", *loaded, std::move(exportArgs), result, &*package);
@@ -89,7 +90,9 @@ const CommandRegistrar registrar(Command{
     .usage = kUsage,
     .help = {.summary = "Writes one back-up package below DIR and prints its path. It holds the untouched original "
                         "files, the reports, the session log and the manifest; with --inside also the disk image "
-                        "itself, byte for byte. A package that lacks a file says so: the missing files are named on "
+                        "itself, byte for byte (of a flux or emulator image also the decoded sector image, "
+                        "reports/sector_map.json and reports/disk_map.svg). A package that lacks a file says so: the "
+                        "missing files are named on "
                         "stderr and the command exits 1.",
              .arguments = {sourceArgumentHelp()},
              .options = {outOption(),
@@ -99,10 +102,12 @@ const CommandRegistrar registrar(Command{
                           "SOURCE whole as image/NAME",
                           {kModeFile, kModeFilePlusRaw}},
                          insideOption(),
+                         mergeOption(),
                          mockOption()},
              .exitCodes = packageExitCodes(),
              .examples = {"halvorn-cli backup /media/floppy --out ~/Rescue",
-                          "halvorn-cli backup DISK.IMG --inside --out ~/Rescue"}},
+                          "halvorn-cli backup DISK.IMG --inside --out ~/Rescue",
+                          "halvorn-cli backup READ1.scp READ2.hfe --inside --merge --out ~/Rescue"}},
     .parsed = runBackup});
 
 }  // namespace

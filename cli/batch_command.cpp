@@ -121,6 +121,10 @@ ReadDisk readDisk(const BatchDisk& disk, bool inside) {
             bool whole = true;
             if (inside) {
                 ImageContentsResult contents = readImageContentsSource(disk.path, options);
+                if (contents.flux) {
+                    read.messages.push_back("Decoded " + contents.flux->summary + ".");
+                    loaded.decodedDisk = decodedDiskOutput(contents, contents.image.has_value() || !contents.volume);
+                }
                 if (contents.volume) {
                     whole = false;
                     result = std::move(contents.source);
@@ -312,6 +316,7 @@ private:
                 args.containingImage = loaded.containingImage;
                 args.imageFile = loaded.containingImage;
             }
+            args.decodedDisk = loaded.decodedDisk;
         }
         DiskReport report = mainWindowReport(loaded.descriptor, loaded.files, std::nullopt);
         std::optional<host::OpenedPackage> package;

@@ -1,4 +1,4 @@
-// halvorn-cli files SOURCE [--inside] [--top-level] [--json]: read and classify a source.
+// halvorn-cli files SOURCE... [--inside [--merge]] [--top-level] [--json]: read and classify a source.
 
 #include <iostream>
 #include <string>
@@ -12,13 +12,13 @@ namespace halvorn::cli {
 
 namespace {
 
-constexpr const char* kUsage = "files SOURCE [--inside] [--top-level] [--json]";
+constexpr const char* kUsage = "files SOURCE... [--inside [--merge]] [--top-level] [--json]";
 constexpr std::size_t kFlushBytes = 1 << 20;
 
 int runFiles(const CommandLine& line) {
-    const auto source = sourceArgument("files", kUsage, line);
-    if (!source) return kExitUsage;
-    const auto loaded = loadSource(*source, !line.has("--top-level"), line.has(kInsideFlag));
+    const auto sources = sourceArguments("files", kUsage, line);
+    if (!sources) return kExitUsage;
+    const auto loaded = loadSources(*sources, !line.has("--top-level"), line.has(kInsideFlag));
     if (!loaded) return kExitUsage;
 
     if (line.has("--json")) {
@@ -70,8 +70,10 @@ const CommandRegistrar registrar(Command{
              .options = {{"--top-level", "", "only the files directly in the folder, not those below it", {}},
                          {"--json", "", "{\"source\": …, \"files\": […]} in the report's record forms instead", {}},
                          insideOption(),
+                         mergeOption(),
                          mockOption()},
-             .examples = {"halvorn-cli files /media/floppy", "halvorn-cli files DISK.IMG --inside --json"}},
+             .examples = {"halvorn-cli files /media/floppy", "halvorn-cli files DISK.IMG --inside --json",
+                          "halvorn-cli files READ1.scp READ2.hfe --inside --merge"}},
     .parsed = runFiles});
 
 }  // namespace

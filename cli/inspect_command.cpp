@@ -14,6 +14,7 @@
 #include "core/intake/file_scan.h"
 #include "core/intake/image_contents.h"
 #include "core/intake/source_entry.h"
+#include "core/package/decoded_disk.h"
 
 namespace halvorn::cli {
 
@@ -86,9 +87,80 @@ std::string describeVolume(const std::string& image, const FatVolume& volume) {
     return out.str();
 }
 
+std::string describeFlux(const std::string& name, const FluxContents& flux) {
+    std::ostringstream out;
+    out << name << ": decoded " << flux.summary << "\n";
+    for (const FluxRead& read : flux.disk.reads) {
+        out << "  read " << read.label << ": " << read.info.format << ", " << read.info.cylinders << " × "
+            << read.info.heads << " tracks, " << read.info.revolutions << " revolution(s), " << read.sectorsFound
+            << " data fields found\n";
+        for (const auto& warning : read.info.warnings) out << "    warning: " << warning << "\n";
+    }
+    if (!flux.disk.image) return out.str();  // the reason follows as the missing file system's
+    const SectorImage& image = *flux.disk.image;
+    const SectorCounts counts = countSectors(image);
+    out << "  geometry: " << describeGeometry(image.geometry) << "\n";
+    out << "  sectors: " << counts.good << " good, " << counts.badCrc << " bad CRC, " << counts.missing << " missing, "
+        << counts.disagreeing << " disagreeing";
+    if (!image.extra.empty()) out << "; " << image.extra.size() << " outside the grid";
+    out << "\n";
+    for (const ImageSector& sector : image.sectors) {
+        if (sector.status != SectorStatus::good)
+            out << "    " << sectorName(sector) << ": " << sectorStatusText(sector.status) << "\n";
+    }
+    return out.str();
+}
+
+// A flux or emulator image: what was decoded, then its file system when it has one.
+int inspectFlux(const std::filesystem::path& path, bool json) {
+    ImageContentsResult contents;
+    try {
+        contents = readFluxContentsSource({path});
+    } catch (const std::exception& error) {
+        std::cerr << "halvorn-cli: cannot read " << path.string() << ": " << error.what() << "\n";
+        return kExitUsage;
+    }
+    const std::string name = path.filename().string();
+    const FluxContents& flux = *contents.flux;
+    if (json) {
+        Json out;
+        out["image"] = name;
+        out["decoded"] = flux.summary;
+        const auto decoded = decodedDiskOutput(contents, true);
+        if (!decoded->sectorMapJson.empty()) {
+            out["sectorMap"] = Json::parse(decoded->sectorMapJson);
+        } else {
+            out["reason"] = flux.disk.reason;
+        }
+        if (contents.volume) {
+            out["fileSystem"] = toJson(*contents.volume);
+        } else {
+            out["noFileSystem"] = contents.noFileSystemReason;
+        }
+        std::cout << dumpJson(out) << "\n";
+    } else {
+        std::cout << describeFlux(name, flux);
+        if (contents.volume) {
+            std::cout << describeVolume(name, *contents.volume);
+        } else {
+            std::cout << "  " << contents.noFileSystemReason << "\n";
+        }
+    }
+    std::cout.flush();
+    if (!std::cout) return kExitFailed;
+    if (contents.volume) {
+        for (const FatFile& file : contents.volume->files) {
+            if (file.damage) std::cerr << "halvorn-cli: " << escapedPath(file.path) << ": " << *file.damage << "\n";
+        }
+        if (damagedFileCount(*contents.volume) > 0) return kExitDamaged;
+    }
+    return kExitSuccess;
+}
+
 // The file-system summary, or nothing after a line on stderr when the image
 // holds none (the file is then inspected as a whole, as without --inside).
 std::optional<int> inspectInside(const std::filesystem::path& path, bool json) {
+    if (isFluxImageSource(path)) return inspectFlux(path, json);
     FatReadResult read;
     try {
         read = readImageFileSystem(path);

@@ -71,12 +71,21 @@ CommandOption mockOption() {
     return {kMockSourceArgument, "", "the built-in mock disk of synthetic files as SOURCE", {}};
 }
 
+CommandOption mergeOption() {
+    return {kMergeFlag,
+            "",
+            "with --inside and two or more SOURCEs, each an HFE or SCP file or a KryoFlux folder read from the same "
+            "disk: decode them into one sector image, a sector good in any read is good, and the sector map names "
+            "the read each sector came from",
+            {}};
+}
+
 CommandOption insideOption() {
     return {kInsideFlag,
             "",
             "read the files of the MS-DOS (FAT12/FAT16) file system inside a disk image file, with paths "
-            "IMAGE/FOLDER/FILE, instead of the image as one file; an image without one says why on stderr and is "
-            "read whole",
+            "IMAGE/FOLDER/FILE, instead of the image as one file; an HFE or SCP file or a KryoFlux folder is "
+            "decoded to sectors first; an image without one says why on stderr and is read whole",
             {}};
 }
 
@@ -172,6 +181,7 @@ std::optional<LoadedSource> loadSource(const std::string& source, bool recursive
     ReadSourceResult result;
     std::optional<SourceEntry> containingImage;
     std::optional<FatVolume> volume;
+    std::shared_ptr<const DecodedDiskOutput> decodedDisk;
     ReadOptions options;
     options.recursive = recursive;
     options.progress = progressBar();
@@ -188,7 +198,8 @@ std::optional<LoadedSource> loadSource(const std::string& source, bool recursive
             std::error_code ec;
             const auto status = std::filesystem::status(source, ec);
             if (ec) throw FileSystemError(ec.message());
-            if (std::filesystem::is_directory(status)) {
+            const bool fluxFolder = inside && std::filesystem::is_directory(status) && isFluxImageSource(source);
+            if (std::filesystem::is_directory(status) && !fluxFolder) {
                 if (inside) throw UsageError();
                 result = readFolderSource(source, options);
             } else {
@@ -196,6 +207,11 @@ std::optional<LoadedSource> loadSource(const std::string& source, bool recursive
                 bool whole = true;
                 if (inside) {
                     ImageContentsResult contents = readImageContentsSource(source, options);
+                    if (contents.flux) {
+                        std::cerr << "halvorn-cli: " << source << ": decoded " << contents.flux->summary << "\n";
+                        // Kept by the back-up already: as the containing image, or as the source read whole.
+                        decodedDisk = decodedDiskOutput(contents, contents.image.has_value() || !contents.volume);
+                    }
                     if (contents.volume) {
                         whole = false;
                         result = std::move(contents.source);
@@ -203,10 +219,11 @@ std::optional<LoadedSource> loadSource(const std::string& source, bool recursive
                         volume = std::move(contents.volume);
                     } else {
                         std::cerr << "halvorn-cli: " << source << ": " << contents.noFileSystemReason
-                                  << " The image is read as one file.\n";
+                                  << (fluxFolder ? " The stream files are read as they are.\n"
+                                                 : " The image is read as one file.\n");
                     }
                 }
-                if (whole) result = readImageSource(source, options);
+                if (whole) result = fluxFolder ? readFolderSource(source, options) : readImageSource(source, options);
             }
         }
     } catch (const UsageError&) {
@@ -226,7 +243,87 @@ std::optional<LoadedSource> loadSource(const std::string& source, bool recursive
     }
     if (image && !result.unreadable.empty()) return std::nullopt;
     return LoadedSource{std::move(result.descriptor), std::move(result.files),    std::move(result.entries),
-                        std::move(result.unreadable), std::move(containingImage), std::move(volume)};
+                        std::move(result.unreadable), std::move(containingImage), std::move(volume),
+                        std::move(decodedDisk)};
+}
+
+std::optional<LoadedSource> loadMergedSources(const std::vector<std::string>& sources, bool recursive) {
+    std::vector<std::filesystem::path> reads;
+    for (const std::string& source : sources) {
+        if (!isFluxImageSource(source)) {
+            std::cerr << "halvorn-cli: " << kMergeFlag << " merges HFE, SCP and KryoFlux reads of one disk, not "
+                      << source << "\n";
+            return std::nullopt;
+        }
+        reads.emplace_back(source);
+    }
+    ReadOptions options;
+    options.recursive = recursive;
+    options.progress = progressBar();
+    LoadedSource loaded;
+    try {
+        ImageContentsResult contents = readFluxContentsSource(reads, options);
+        std::cerr << "halvorn-cli: decoded " << contents.flux->summary << "\n";
+        loaded.decodedDisk = decodedDiskOutput(contents, !contents.volume);
+        if (contents.volume) {
+            loaded.descriptor = std::move(contents.source.descriptor);
+            loaded.files = std::move(contents.source.files);
+            loaded.entries = std::move(contents.source.entries);
+            loaded.volume = std::move(contents.volume);
+        } else {
+            std::cerr << "halvorn-cli: " << contents.noFileSystemReason << " The image files are read as they are.\n";
+            loaded.descriptor.kind = "image";
+            loaded.descriptor.label = loaded.decodedDisk->label;
+            std::int64_t bytes = 0;
+            for (SourceEntry& original : contents.flux->originals) {
+                bytes += original.scanned.size;
+                loaded.files.push_back(original.scanned);
+                loaded.entries.push_back(std::move(original));
+            }
+            loaded.descriptor.byteSize = bytes;
+            loaded.descriptor.fileCount = static_cast<std::int64_t>(loaded.files.size());
+            loaded.descriptor.note = "Decoded " + contents.flux->summary + "; " + contents.noFileSystemReason;
+        }
+    } catch (const std::exception& error) {
+        std::cerr << "halvorn-cli: cannot read the reads to merge: " << error.what() << "\n";
+        return std::nullopt;
+    }
+    for (const auto& file : loaded.files) {
+        if (file.damage) std::cerr << "halvorn-cli: " << escapedPath(file.path) << ": " << *file.damage << "\n";
+    }
+    return loaded;
+}
+
+std::optional<std::vector<std::string>> sourceArguments(const std::string& command, const std::string& usage,
+                                                        const CommandLine& line) {
+    if (!line.has(kMergeFlag)) {
+        auto one = sourceArgument(command, usage, line);
+        if (!one) return std::nullopt;
+        return std::vector<std::string>{*one};
+    }
+    if (!line.has(kInsideFlag) || line.has(kMockSourceArgument) || line.positionals.size() < 2) {
+        usageError(command, usage,
+                   std::string(kMergeFlag) + " needs " + kInsideFlag + " and two or more reads of one disk");
+        return std::nullopt;
+    }
+    return line.positionals;
+}
+
+std::optional<LoadedSource> loadSources(const std::vector<std::string>& sources, bool recursive, bool inside,
+                                        ContentTapFactory tap,
+                                        std::function<void(const std::vector<std::string>&)> walked,
+                                        std::function<void()> scanned) {
+    if (sources.size() == 1) {
+        return loadSource(sources.front(), recursive, inside, std::move(tap), std::move(walked), std::move(scanned));
+    }
+    auto loaded = loadMergedSources(sources, recursive);
+    if (loaded && walked) {
+        std::vector<std::string> paths;
+        for (const auto& file : loaded->files) paths.push_back(file.path);
+        walked(paths);
+    }
+    if (loaded && scanned) scanned();
+    return loaded;
 }
 
 }  // namespace halvorn::cli

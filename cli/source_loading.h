@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -14,6 +15,7 @@
 #include "core/image/fat_volume.h"
 #include "core/intake/records.h"
 #include "core/intake/source_intake.h"
+#include "core/package/decoded_disk.h"
 
 namespace halvorn::cli {
 
@@ -35,11 +37,13 @@ std::optional<std::string> sourceArgument(const std::string& command, const std:
                                           const CommandLine& line);
 
 inline constexpr const char* kInsideFlag = "--inside";
+inline constexpr const char* kMergeFlag = "--merge";
 
 // The help of what every SOURCE command takes alike.
 CommandArgument sourceArgumentHelp();  // SOURCE
 CommandOption mockOption();            // --mock
 CommandOption insideOption();          // --inside
+CommandOption mergeOption();           // --merge
 CommandOption outOption();             // --out DIR
 
 struct LoadedSource {
@@ -50,6 +54,9 @@ struct LoadedSource {
     // With --inside and a file system in the image: the image itself and its file system.
     std::optional<SourceEntry> containingImage;
     std::optional<FatVolume> volume;
+    // With --inside and a flux or emulator image (or several with --merge):
+    // what a back-up adds for the decoded disk, also when it holds no file system.
+    std::shared_ptr<const DecodedDiskOutput> decodedDisk;
 };
 
 // A path as one line of text, in the manner of `ls -b`: a backslash becomes
@@ -74,5 +81,22 @@ std::optional<LoadedSource> loadSource(const std::string& source, bool recursive
                                        ContentTapFactory tap = {},
                                        std::function<void(const std::vector<std::string>&)> walked = {},
                                        std::function<void()> scanned = {});
+
+// The reads of one disk given with --merge (each an HFE or SCP file or a
+// KryoFlux folder), decoded and merged sector by sector, then read as
+// loadSource reads one image with --inside. Without a file system on the
+// merged disk, the source is the image files themselves. Same failures as loadSource.
+std::optional<LoadedSource> loadMergedSources(const std::vector<std::string>& sources, bool recursive = true);
+
+// The SOURCE arguments of a command that takes --merge: two or more with it
+// (and --inside), else exactly one as sourceArgument says.
+std::optional<std::vector<std::string>> sourceArguments(const std::string& command, const std::string& usage,
+                                                        const CommandLine& line);
+
+// loadSource for one SOURCE, loadMergedSources for several.
+std::optional<LoadedSource> loadSources(const std::vector<std::string>& sources, bool recursive, bool inside,
+                                        ContentTapFactory tap = {},
+                                        std::function<void(const std::vector<std::string>&)> walked = {},
+                                        std::function<void()> scanned = {});
 
 }  // namespace halvorn::cli

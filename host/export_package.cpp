@@ -39,6 +39,7 @@ ExportResult exportPackage(ExportPackageArgs args, DiskReport& report, OpenedPac
     request.imageFile = std::move(args.imageFile);
     request.containingImage = std::move(args.containingImage);
     request.unreadableFiles = std::move(args.unreadableFiles);
+    request.decodedDisk = std::move(args.decodedDisk);
     request.mode = std::move(args.mode);
     request.report = std::move(report);
     request.sessionLog = std::move(args.sessionLog);

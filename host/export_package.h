@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@ struct ExportPackageArgs {
     std::optional<SourceEntry> imageFile;        // back-up of a disk image only
     std::optional<SourceEntry> containingImage;  // files read from inside a disk image only
     std::vector<UnreadableFile> unreadableFiles;  // source files that could not be read at all
+    std::shared_ptr<const DecodedDiskOutput> decodedDisk;  // back-up of a disk decoded from flux images
     StopRequest stopRequested;                    // a stop asked for while the action runs
     std::optional<std::string> mode;             // back-up mode; the exports pass "file"
     std::vector<std::string> sessionLog;

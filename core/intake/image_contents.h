@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "core/flux/flux_disk.h"
 #include "core/image/fat_volume.h"
 #include "core/intake/source_intake.h"
 
@@ -23,17 +24,40 @@ inline constexpr std::uint64_t kMaxFileSystemImageBytes = std::uint64_t{512} << 
 // cannot be read; an image without one (or too large) gives the reason.
 FatReadResult readImageFileSystem(const std::filesystem::path& image);
 
+// A disk decoded from flux or emulator images: what was read, the sectors as
+// one plain image (the fill pattern where a sector is not good), and the files
+// that were read, scanned whole, which a back-up keeps byte for byte.
+struct FluxContents {
+    FluxDisk disk;
+    Bytes sectorImage;  // empty when no sector could be read
+    std::vector<SourceEntry> originals;
+    std::string summary;  // fluxDiskSummary
+};
+
 struct ImageContentsResult {
     // Descriptor kind "image-contents"; files with paths "{image name}/{folder}/{file}".
     ReadSourceResult source;
     std::optional<SourceEntry> image;  // the image itself, scanned whole: a back-up keeps it
     std::optional<FatVolume> volume;
     std::string noFileSystemReason;  // set, and nothing else, when the image holds no file system
+    std::optional<FluxContents> flux;  // for a flux or emulator image, also when it holds no file system
 };
+
+// An HFE or SCP file (by its first bytes), a KryoFlux stream file (by its
+// name), or a folder that holds nothing but KryoFlux stream files.
+bool isFluxImageSource(const std::filesystem::path& path);
 
 // Reads the image once, its file system and every file in it, whatever its
 // name (only when not recursive are files in folders left out). Throws
 // FileSystemError when the image cannot be read.
+// A flux or emulator image goes to readFluxContentsSource.
 ImageContentsResult readImageContentsSource(const std::filesystem::path& image, const ReadOptions& options = {});
+
+// The files of one disk decoded from one or more reads of it (each a flux
+// source as isFluxImageSource says), merged sector by sector. Each file's
+// bytes are held by its entry: they come from the decoded sectors, not from a
+// file on disk. Throws FileSystemError when a read cannot be read.
+ImageContentsResult readFluxContentsSource(const std::vector<std::filesystem::path>& reads,
+                                           const ReadOptions& options = {});
 
 }  // namespace halvorn

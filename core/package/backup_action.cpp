@@ -11,6 +11,7 @@
 #include "core/common/parallel.h"
 #include "core/intake/source_entry.h"
 #include "core/package/package_naming.h"
+#include "core/package/decoded_disk.h"
 #include "core/package/package_plan.h"
 
 namespace halvorn {
@@ -176,6 +177,8 @@ ExportResult backUpFiles(ExportRequest& request) {
             outcome.messages.push_back("Could not copy image " + name + ": " + error.what());
         }
     }
+
+    if (request.decodedDisk) writeDecodedDisk(writer, plan, *request.decodedDisk, outcome);
 
     const RawImageOutcome raw = rawImageOutcome(request.mode);
     outcome.rawImageStatus = raw.status;

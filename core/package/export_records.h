@@ -6,6 +6,7 @@
 #include <exception>
 #include <functional>
 #include <future>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -36,6 +37,8 @@ struct ProgressEvent {
     std::string message;
 };
 
+struct DecodedDiskOutput;  // core/package/decoded_disk.h
+
 struct ExportRequest {
     std::string action;  // "backup", "voice-sysex" or "midi"
     std::string backupFolderName;
@@ -50,6 +53,9 @@ struct ExportRequest {
     // them, and its package says so (missing, and named) instead of passing
     // for complete.
     std::vector<UnreadableFile> unreadableFiles;
+    // A disk decoded from flux or emulator images: a back-up adds its decoded
+    // sector image, sector map and disk map (and the images, unless kept already).
+    std::shared_ptr<const DecodedDiskOutput> decodedDisk;
     // Completed in place by the closing step, so the caller sees its backup section.
     DiskReport report;
     std::vector<std::string> sessionLog;

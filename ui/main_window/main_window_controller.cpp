@@ -3,10 +3,13 @@
 #include <filesystem>
 #include <system_error>
 
+#include "core/common/json.h"
+#include "core/flux/flux_disk.h"
 #include "core/analysis/item_tree.h"
 #include "host/host_error.h"
 #include "ui/main_window/dialog_start.h"
 #include "ui/main_window/test_page_texts.h"
+#include "ui/text/text_table.h"
 
 namespace halvorn {
 
@@ -341,6 +344,18 @@ void MainWindowController::runAction(const QString& qkey) {
     } else if (key == "generateReport") {
         package_.saveReport();
     }
+}
+
+QString MainWindowController::diskMapCounts() const {
+    const auto& disk = source_.decodedDisk();
+    if (!disk || disk->sectorMapJson.empty()) return {};
+    const Json map = Json::parse(disk->sectorMapJson);
+    const Json& counts = map["counts"];
+    return qs(lookupText(preferences_.language(), "page.diskMapCounts",
+                         {{"good", groupedNumber(counts["good"].get<long long>())},
+                          {"bad", groupedNumber(counts["badCrc"].get<long long>())},
+                          {"missing", groupedNumber(counts["missing"].get<long long>())},
+                          {"disagreeing", groupedNumber(counts["disagreeing"].get<long long>())}}));
 }
 
 }  // namespace halvorn

@@ -55,6 +55,9 @@ class MainWindowController : public QObject {
     Q_PROPERTY(int sequenceLikeCount READ sequenceLikeCount NOTIFY sourceChanged)
     Q_PROPERTY(int sourceLoadGeneration READ sourceLoadGeneration NOTIFY sourceChanged)
     Q_PROPERTY(bool canOpenImageContents READ canOpenImageContents NOTIFY sourceChanged)
+    Q_PROPERTY(QString diskMapUrl READ diskMapUrl NOTIFY sourceChanged)
+    Q_PROPERTY(QString diskMapSummary READ diskMapSummary NOTIFY sourceChanged)
+    Q_PROPERTY(QString diskMapCounts READ diskMapCounts NOTIFY sourceChanged)
     Q_PROPERTY(QString page READ page WRITE showPage NOTIFY pageChanged)
     Q_PROPERTY(QString uiScale READ uiScale WRITE setUiScale NOTIFY uiScaleChanged)
     Q_PROPERTY(bool recursiveScan READ recursiveScan WRITE setRecursiveScan NOTIFY recursiveScanChanged)
@@ -132,6 +135,17 @@ public:
     [[nodiscard]] int kxxCount() const { return source_.kxxCount(); }
     [[nodiscard]] int sequenceLikeCount() const { return source_.sequenceLikeCount(); }
     [[nodiscard]] bool canOpenImageContents() const { return source_.canOpenImageContents(); }
+    // The decoded disk's map picture (a file URL) and its one-line summary; empty without a flux image.
+    [[nodiscard]] QString diskMapUrl() const {
+        return source_.diskMapFile().empty()
+                   ? QString()
+                   : QUrl::fromLocalFile(QString::fromStdString(source_.diskMapFile())).toString();
+    }
+    // "1,414 good, 1 bad CRC, 25 missing, 0 disagreeing" in the window's language.
+    [[nodiscard]] QString diskMapCounts() const;
+    [[nodiscard]] QString diskMapSummary() const {
+        return source_.decodedDisk() ? QString::fromStdString(source_.decodedDisk()->summary) : QString();
+    }
     [[nodiscard]] const FileSummary& fileSummary() const { return source_.fileSummary(); }
     [[nodiscard]] const SysexExportSummary& sysexSummary() const { return source_.sysexSummary(); }
     [[nodiscard]] int sourceLoadGeneration() const { return source_.generation(); }

@@ -96,6 +96,8 @@ void PackageActions::startPackageAction(const std::string& action, const std::st
             args->containingImage = source.containingImage();
             args->imageFile = source.containingImage();
         }
+        // A disk decoded from flux: its sector image, sector map and disk map go in too.
+        args->decodedDisk = source.decodedDisk();
         // The files the load could not read are missing from the package,
         // and it says so, as the command line's back-up does.
         args->unreadableFiles = source.unreadable();

@@ -3,8 +3,10 @@
 #include <QMetaObject>
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 
 #include "core/analysis/item_tree.h"
+#include "core/flux/kryoflux.h"
 #include "core/intake/mock_disk.h"
 #include "core/package/report_summary.h"
 #include "ui/main_window/activity_tracker.h"
@@ -89,6 +91,9 @@ SourceSession::LoadTicket SourceSession::beginLoad(SourceDescriptor descriptor, 
     containingImage_.reset();
     unreadable_.clear();
     imageFileSystemFiles_.reset();
+    decodedDisk_.reset();
+    diskMapFile_.clear();
+    fluxFolder_.reset();
     parts_.package->resetForLoad();
     parts_.browser->resetForLoad();
     setSource(std::move(descriptor), {}, {}, sourceFacts({}));
@@ -175,6 +180,13 @@ void SourceSession::loadFolderSource(std::vector<HandedOverFile> list, bool isRe
         beginLoad(descriptor, isRefresh ? "Refreshing source folder." : "Loading source folder.", isRefresh);
     parts_.log->append(sourceSelectedMessage(parts_.preferences->language(), descriptor));
     const bool recursive = parts_.preferences->recursiveScan();
+    // A folder of nothing but KryoFlux stream files is one disk read: once
+    // loaded, it is decoded too, so its map shows and a back-up holds its sectors.
+    const std::filesystem::path folder = files->front().file.parent_path();
+    const bool streams = std::all_of(files->begin(), files->end(), [&](const HandedOverFile& f) {
+        return f.file.parent_path() == folder && kryoFluxTrackOfName(f.name).has_value();
+    });
+    if (streams) fluxFolder_ = folder;
     readInBackground(
         ticket,
         [files, recursive, listingProblems] {
@@ -204,6 +216,27 @@ void SourceSession::finishFolderLoad(LoadTicket ticket, std::shared_ptr<ReadList
     }
     // The folder's selection line was logged when the read began.
     finishLoadedList(ticket, std::move(*result), {.selection = false, .summary = true});
+    if (fluxFolder_) decodeFluxFolder(ticket.generation, *fluxFolder_);
+}
+
+void SourceSession::decodeFluxFolder(int generation, std::filesystem::path folder) {
+    parts_.services->runner->run([this, generation, folder] {
+        std::shared_ptr<const DecodedDiskOutput> decoded;
+        try {
+            // The stream files are the source: a back-up copies them as they are.
+            decoded = decodedDiskOutput(readFluxContentsSource({folder}), true);
+        } catch (const std::exception&) {
+            // The folder was read a moment ago; if it is gone now, nothing is decoded.
+        }
+        QMetaObject::invokeMethod(
+            this,
+            [this, generation, decoded] {
+                if (!isCurrentLoad(generation) || !decoded) return;
+                setDecodedDisk(decoded, generation);
+                emit changed();
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 void SourceSession::finishLoadedList(LoadTicket ticket, ReadList list, LoadLogLines lines) {
@@ -270,16 +303,29 @@ void SourceSession::finishImageLoad(LoadTicket ticket, std::shared_ptr<ReadList>
 void SourceSession::lookForFileSystem(int generation, HandedOverFile image) {
     parts_.services->runner->run([this, generation, image] {
         std::optional<std::size_t> files;
+        std::shared_ptr<const DecodedDiskOutput> decoded;
         try {
-            const FatReadResult read = readImageFileSystem(image.file);
-            if (read.volume) files = read.volume->files.size();
+            if (isFluxImageSource(image.file)) {
+                // The image itself is the source and is backed up as it is.
+                const ImageContentsResult contents = readFluxContentsSource({image.file});
+                if (contents.volume) files = contents.volume->files.size();
+                decoded = decodedDiskOutput(contents, true);
+            } else {
+                const FatReadResult read = readImageFileSystem(image.file);
+                if (read.volume) files = read.volume->files.size();
+            }
         } catch (const std::exception&) {
             // The image was read a moment ago; if it is gone now, nothing is offered.
         }
         QMetaObject::invokeMethod(
             this,
-            [this, generation, files] {
-                if (!isCurrentLoad(generation) || !files || !source_ || source_->kind != "image") return;
+            [this, generation, files, decoded] {
+                if (!isCurrentLoad(generation) || !source_ || source_->kind != "image") return;
+                if (decoded) setDecodedDisk(decoded, generation);
+                if (!files) {
+                    if (decoded) emit changed();
+                    return;
+                }
                 imageFileSystemFiles_ = files;
                 parts_.log->append(lookupText(parts_.preferences->language(), "log.imageHoldsFileSystem",
                                               {{"count", static_cast<std::int64_t>(*files)}}));
@@ -287,6 +333,19 @@ void SourceSession::lookForFileSystem(int generation, HandedOverFile image) {
             },
             Qt::QueuedConnection);
     });
+}
+
+void SourceSession::setDecodedDisk(std::shared_ptr<const DecodedDiskOutput> disk, int generation) {
+    decodedDisk_ = std::move(disk);
+    diskMapFile_.clear();
+    parts_.log->append(
+        lookupText(parts_.preferences->language(), "log.fluxDecoded", {{"summary", decodedDisk_->summary}}));
+    if (decodedDisk_->diskMapSvg.empty() || !diskMapFolder_.isValid()) return;
+    // A new name per load: the view's picture cache keys by file name.
+    const std::string path = diskMapFolder_.filePath(QStringLiteral("disk_map_%1.svg").arg(generation)).toStdString();
+    std::ofstream out(path, std::ios::binary);
+    out << decodedDisk_->diskMapSvg;
+    if (out) diskMapFile_ = path;
 }
 
 void SourceSession::openImageContents() {
@@ -331,6 +390,7 @@ void SourceSession::finishImageContentsLoad(LoadTicket ticket, HandedOverFile im
         return;
     }
     source_ = contents->source.descriptor;
+    if (contents->flux) setDecodedDisk(decodedDiskOutput(*contents, contents->image.has_value()), ticket.generation);
     containingImage_ = std::move(contents->image);
     finishLoadedList(ticket, ReadList{std::move(contents->source), std::move(read->facts)},
                      {.selection = true, .summary = true});

@@ -6,7 +6,9 @@
 
 #include <QMetaObject>
 #include <QObject>
+#include <QTemporaryDir>
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -17,6 +19,7 @@
 #include "core/intake/image_contents.h"
 #include "core/intake/records.h"
 #include "core/intake/source_intake.h"
+#include "core/package/decoded_disk.h"
 #include "core/package/report_records.h"
 #include "ui/main_window/main_window_parts.h"
 #include "ui/main_window/progress_state.h"
@@ -64,6 +67,11 @@ public:
     [[nodiscard]] const std::optional<SourceEntry>& containingImage() const { return containingImage_; }
     // Files of the current source that could not be read at all: a back-up lacks them.
     [[nodiscard]] const std::vector<UnreadableFile>& unreadable() const { return unreadable_; }
+    // A flux or emulator image's decoded disk, once the worker has decoded it:
+    // a back-up adds its sector image and maps.
+    [[nodiscard]] const std::shared_ptr<const DecodedDiskOutput>& decodedDisk() const { return decodedDisk_; }
+    // The disk map picture of the decoded disk, as a file; empty without one.
+    [[nodiscard]] const std::string& diskMapFile() const { return diskMapFile_; }
     // A loaded image whose MS-DOS file system can be opened as the source.
     [[nodiscard]] bool canOpenImageContents() const { return imageFileSystemFiles_.has_value(); }
     [[nodiscard]] int generation() const { return generation_; }
@@ -166,6 +174,12 @@ private:
     std::vector<UnreadableFile> unreadable_;
     // Files in the loaded image's file system, once the worker has found one.
     std::optional<std::size_t> imageFileSystemFiles_;
+    std::shared_ptr<const DecodedDiskOutput> decodedDisk_;
+    QTemporaryDir diskMapFolder_;
+    std::string diskMapFile_;
+    std::optional<std::filesystem::path> fluxFolder_;  // the loaded folder, when it is a KryoFlux stream set
+    void setDecodedDisk(std::shared_ptr<const DecodedDiskOutput> disk, int generation);
+    void decodeFluxFolder(int generation, std::filesystem::path folder);
     int generation_ = 0;
     TimerId mockTimer_ = 0;
     int mockStep_ = 0;

@@ -4,6 +4,7 @@
 #include "controller_fixture.h"
 #include "core/common/sha256.h"
 #include "core/intake/source_intake.h"
+#include "tests/core/flux/flux_encoders.h"
 #include "tests/core/image/mtools_image.h"
 
 namespace halvorn::test {
@@ -400,6 +401,63 @@ TEST_F(ControllerTest, ImageWithAFileSystemOffersItsContentsAndOpensThem) {
     settle();
     EXPECT_EQ(c.sourceKind(), "image-contents");
     EXPECT_EQ(c.files().size(), count);
+}
+
+}  // namespace
+}  // namespace halvorn::test
+
+namespace halvorn::test {
+namespace {
+
+TEST_F(ControllerTest, FluxImageLogsWhatWasDecodedShowsItsMapAndOpensItsFiles) {
+    const auto files = test_support::fixtureFiles();
+    const test_support::TempFolder folder;
+    const auto plain = test_support::buildImage(folder, "DISK.IMG", "720", "SONGS", files);
+    const test_support::EncodeOptions options;
+    const auto hfe = folder.write("DISK.HFE", test_support::encodeHfe(
+                                                  test_support::imageTracks(test_support::slurpBytes(plain), options, false), false));
+    auto& c = make();
+    EXPECT_TRUE(c.diskMapUrl().isEmpty());
+    const std::size_t before = logSize();
+    c.loadImage(QString::fromStdString(hfe.string()));
+    settle();
+    ASSERT_EQ(c.sourceKind(), "image");
+    const auto lines = messages(before);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Decoded HFE v1, 80 × 2 tracks, 1,440 of 1,440 sectors good."),
+              lines.end());
+    EXPECT_EQ(lastMessage(), "Disk image holds an MS-DOS file system: " + std::to_string(files.size()) +
+                                 " files. Use Open Image Contents to read them.");
+    EXPECT_EQ(c.diskMapSummary(), "HFE v1, 80 × 2 tracks, 1,440 of 1,440 sectors good");
+    const QString map = QUrl(c.diskMapUrl()).toLocalFile();
+    ASSERT_FALSE(map.isEmpty());
+    EXPECT_EQ(test_support::slurpBytes(map.toStdString()).size() > 1000, true);
+
+    ASSERT_TRUE(c.canOpenImageContents());
+    c.openImageContents();
+    settle();
+    ASSERT_EQ(c.sourceKind(), "image-contents");
+    ASSERT_EQ(c.files().size(), files.size());
+    for (const auto& file : c.files()) {
+        const auto match =
+            std::find_if(files.begin(), files.end(), [&](const auto& f) { return "DISK.HFE/" + f.path == file.path; });
+        ASSERT_NE(match, files.end()) << file.path;
+        EXPECT_EQ(file.sha256.value_or(""), sha256Hex(match->content));
+    }
+    EXPECT_FALSE(c.diskMapUrl().isEmpty());  // the map stays with the files read from it
+}
+
+TEST_F(ControllerTest, KryoFluxFolderIsDecodedAfterItLoads) {
+    auto& c = make();
+    const std::size_t before = logSize();
+    c.loadFolder(QString::fromStdString((std::filesystem::path(HALVORN_FLUX_FIXTURES) / "kryoflux_360k").string()));
+    settle();
+    ASSERT_EQ(c.sourceKind(), "folder");
+    const auto lines = messages(before);
+    EXPECT_NE(std::find(lines.begin(), lines.end(),
+                        "Decoded KryoFlux stream, 40 × 2 tracks, 3 revolutions, 720 of 720 sectors good."),
+              lines.end());
+    EXPECT_FALSE(c.diskMapUrl().isEmpty());
+    EXPECT_EQ(c.diskMapCounts(), "720 good, 0 bad CRC, 0 missing, 0 disagreeing");
 }
 
 }  // namespace

@@ -26,8 +26,8 @@ std::set<std::string> placeholdersOf(std::string_view text) {
 TEST(TextTable, BothLanguagesHoldTheSameKeysInTheSameOrderWithTheSamePlaceholders) {
     auto english = textEntries("en");
     auto russian = textEntries("ru");
-    ASSERT_EQ(english.size(), 263u);
-    ASSERT_EQ(russian.size(), 263u);
+    ASSERT_EQ(english.size(), 266u);
+    ASSERT_EQ(russian.size(), 266u);
 
     std::set<std::string_view> groups;
     for (std::size_t i = 0; i < english.size(); ++i) {

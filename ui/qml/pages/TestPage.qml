@@ -179,10 +179,62 @@ Item {
         }
     }
 
+    readonly property string diskMapUrl: controller ? controller.diskMapUrl : ""
+
+    // A disk decoded from a flux or emulator image: its map takes the
+    // diagnostics' place, beside the key that opens the files on it.
+    PanelFrame {
+        objectName: "diskMapPanel"
+        x: 813 - 388; y: 0
+        width: 395; height: 390
+        visible: page.diskMapUrl !== ""
+        title: page.tr("page.diskMap")
+
+        Column {
+            anchors.fill: parent
+            anchors.margins: 13.3
+            spacing: 8
+            Text {
+                objectName: "diskMapSummary"
+                width: parent.width
+                text: page.controller ? page.controller.diskMapSummary : ""
+                wrapMode: Text.Wrap
+                color: Style.settingsText
+                font.family: Style.textFamily
+                font.pixelSize: Style.infoSize
+                font.weight: Font.DemiBold
+                Accessible.name: text
+            }
+            Text {
+                objectName: "diskMapCounts"
+                width: parent.width
+                text: page.controller ? (page.controller.language, page.controller.diskMapCounts) : ""
+                wrapMode: Text.Wrap
+                color: Style.settingsText
+                font.family: Style.textFamily
+                font.pixelSize: Style.infoSize
+                Accessible.name: text
+            }
+            Image {
+                objectName: "diskMapImage"
+                width: parent.width
+                height: parent.height - y
+                source: page.diskMapUrl
+                fillMode: Image.PreserveAspectFit
+                horizontalAlignment: Image.AlignHCenter
+                verticalAlignment: Image.AlignTop
+                sourceSize.width: 2 * width
+                smooth: true
+                Accessible.name: page.tr("page.diskMap")
+            }
+        }
+    }
+
     PanelFrame {
         objectName: "diagnostics"
         x: 813 - 388; y: 0
         width: 395; height: 390
+        visible: page.diskMapUrl === ""
         title: page.tr("page.diagnostics")
 
         Column {
