@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <map>
 
+#include "core/common/xml_text.h"
+
 namespace halvorn {
 
 namespace {
@@ -31,28 +33,6 @@ Look lookOf(SectorStatus status) {
     return {"#FFFFFF", "missing"};
 }
 
-std::string escaped(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            default:
-                out += c;
-        }
-    }
-    return out;
-}
 
 // A mark besides the colour, so the map reads in grey too: a dot for bad, a cross for missing, a bar for disagreeing.
 std::string markOf(SectorStatus status, int x, int y) {
@@ -95,10 +75,10 @@ std::string diskMapSvg(const SectorImage& image, const std::vector<std::string>&
     const std::string h = std::to_string(height);
     svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + w + "\" height=\"" + h + "\" viewBox=\"0 0 " + w +
            " " + h + "\" font-family=\"sans-serif\" font-size=\"11\">\n";
-    svg += "<title>" + escaped(title) + "</title>\n<rect x=\"0\" y=\"0\" width=\"" + w + "\" height=\"" + h +
+    svg += "<title>" + escapeXml(title) + "</title>\n<rect x=\"0\" y=\"0\" width=\"" + w + "\" height=\"" + h +
            "\" fill=\"#FAFAFA\"/>\n";
     svg += "<text x=\"" + std::to_string(kMargin) + "\" y=\"18\" font-size=\"13\" font-weight=\"bold\">" +
-           escaped(title) + "</text>\n";
+           escapeXml(title) + "</text>\n";
     for (int h = 0; h < g.heads; ++h) {
         const int top = kMargin + h * blockHeight;
         svg += "<text x=\"" + std::to_string(kMargin) + "\" y=\"" + std::to_string(top - 6) + "\">Head " +
@@ -126,7 +106,7 @@ std::string diskMapSvg(const SectorImage& image, const std::vector<std::string>&
             tip += "; files:";
             for (const std::string* path : it->second) tip += " " + *path;
         }
-        svg += "<g><title>" + escaped(tip) + "</title><rect x=\"" + std::to_string(x) + "\" y=\"" + std::to_string(y) +
+        svg += "<g><title>" + escapeXml(tip) + "</title><rect x=\"" + std::to_string(x) + "\" y=\"" + std::to_string(y) +
                "\" width=\"" + std::to_string(kCell - 1) + "\" height=\"" + std::to_string(kCell - 1) + "\" fill=\"" +
                look.fill + "\" stroke=\"" + (filesOn.count(i) ? "#000" : "#999") + "\" stroke-width=\"" +
                (filesOn.count(i) ? "1" : "0.5") + "\"/>" + markOf(s.status, x, y) + "</g>\n";

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <sstream>
 
+#include "core/common/xml_text.h"
 #include "core/midi/kseq_song_midi.h"
 
 namespace halvorn {
@@ -19,28 +20,6 @@ constexpr double kLaneGap = 10.0;
 constexpr double kMaxWidth = 6000.0;
 constexpr double kQuarterWidth = 24.0;
 
-std::string escapeXml(const std::string& text) {
-    std::string out;
-    for (const char c : text) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            default:
-                out += c;
-        }
-    }
-    return out;
-}
 
 std::string number(double value) {
     char text[32];
