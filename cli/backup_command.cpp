@@ -28,7 +28,7 @@ int fail(const std::string& message) {
 }
 
 int runBackup(const CommandLine& line) {
-    const auto out = line.option("--out");
+    const auto out = outputFolderOption(line);
     const std::string mode = line.option("--mode").value_or("file");
     if (!out || out->empty() || (mode != kModeFile && mode != kModeFilePlusRaw)) {
         std::cerr << "halvorn-cli: backup: "

@@ -455,7 +455,7 @@ std::optional<std::vector<BatchAction>> parseActions(const std::string& text) {
 }
 
 int runBatch(const CommandLine& line) {
-    const auto out = line.option("--out");
+    const auto out = outputFolderOption(line);
     if (!out || out->empty()) return usage("--out DIR is required");
     if (line.has(kMockSourceArgument)) return usage("a batch reads disks, not --mock");
     if (line.positionals.empty()) return usage("missing SOURCE");

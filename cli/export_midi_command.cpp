@@ -15,7 +15,7 @@ namespace {
 constexpr const char* kUsage = "export-midi SOURCE [--inside] --out DIR";
 
 int runExportMidi(const CommandLine& line) {
-    const auto out = line.option("--out");
+    const auto out = outputFolderOption(line);
     if (!out || out->empty()) {
         std::cerr << "halvorn-cli: export-midi: --out DIR is required\nUsage: halvorn-cli " << kUsage << "\n";
         return kExitUsage;

@@ -1,6 +1,7 @@
 #include "cli/registry.h"
 
 #include <algorithm>
+#include <filesystem>
 
 namespace halvorn::cli {
 
@@ -27,6 +28,15 @@ std::optional<std::string> CommandLine::option(const std::string& name) const {
     const auto it = options.find(name);
     if (it == options.end()) return std::nullopt;
     return it->second;
+}
+
+std::optional<std::string> outputFolderOption(const CommandLine& line) {
+    auto out = line.option("--out");
+    if (!out || out->empty()) return out;
+    std::error_code error;
+    const auto absolute = std::filesystem::absolute(*out, error);
+    if (!error) *out = absolute.lexically_normal().string();
+    return out;
 }
 
 std::vector<ExitCode> standardExitCodes() {

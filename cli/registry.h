@@ -62,6 +62,10 @@ std::vector<ExitCode> standardExitCodes();
 // The same, and 130/143 for the commands that write a package and stop cleanly on SIGINT/SIGTERM.
 std::vector<ExitCode> packageExitCodes();
 
+// --out DIR as given, made absolute against the working directory: on the
+// command line a relative folder means one below where the person stands.
+std::optional<std::string> outputFolderOption(const CommandLine& line);
+
 // The help text `halvorn-cli COMMAND --help`, the man page and the bash
 // completion are all made from this.
 struct CommandHelp {
