@@ -9,7 +9,10 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <optional>
 #include <random>
+#include <sstream>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -265,7 +268,58 @@ std::vector<std::pair<std::string, int>> syncEach(const std::vector<std::string>
 
 }  // namespace
 
-UnsyncedWrites::UnsyncedWrites(SyncFunction sync) : sync_(std::move(sync)) {}
+UnsyncedWrites::UnsyncedWrites(SyncFunction sync) : sync_(std::move(sync)) {
+    using Plain = int (*)(int, SyncKind, const std::string&);
+    const Plain* plain = sync_.target<Plain>();
+    systemSync_ = plain != nullptr && *plain == &systemSync;
+}
+
+namespace {
+
+// The bytes the kernel holds written but not yet sent to any disk, for every
+// program; nothing when it cannot tell.
+std::optional<std::uint64_t> othersPendingBytes() {
+#if defined(__linux__)
+    std::ifstream meminfo("/proc/meminfo");
+    for (std::string line; std::getline(meminfo, line);) {
+        if (line.rfind("Dirty:", 0) != 0) continue;
+        std::istringstream fields(line.substr(6));
+        std::uint64_t kilobytes = 0;
+        if (fields >> kilobytes) return kilobytes * 1024;
+    }
+#endif
+    return std::nullopt;
+}
+
+}  // namespace
+
+bool UnsyncedWrites::syncWholeFileSystems(const std::vector<std::string>& files, const std::vector<std::string>& folders) {
+#if defined(__linux__)
+    // Worth it only for many files; a few are synced one by one at once.
+    if (!systemSync_ || files.size() + folders.size() < 64 || folders.empty()) return false;
+    const auto pending = othersPendingBytes();
+    if (!pending || *pending > kOthersPendingAtMost) return false;
+    // One sync per file system the folders lie on (the files lie in those folders).
+    std::vector<dev_t> synced;
+    for (const std::string& folder : folders) {
+        struct stat info {};
+        if (::stat(folder.c_str(), &info) != 0) return false;
+        if (std::find(synced.begin(), synced.end(), info.st_dev) != synced.end()) continue;
+        FileDescriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (fd.get() < 0) return false;
+        // syncfs reports a write-back failure of anything on that file system
+        // since the last one: that failure is ours to report, not to retry
+        // by files whose new descriptors would no longer see it.
+        if (::syncfs(fd.get()) != 0) throwErrno(errno);
+        synced.push_back(info.st_dev);
+    }
+    return true;
+#else
+    (void)files;
+    (void)folders;
+    return false;
+#endif
+}
 
 void UnsyncedWrites::addFile(const std::string& path) {
     const std::lock_guard lock(mutex_);
@@ -291,6 +345,14 @@ void UnsyncedWrites::syncAll(unsigned workers) {
         folders.assign(folders_.begin(), folders_.end());
         files_.clear();
         folders_.clear();
+    }
+    try {
+        if (syncWholeFileSystems(files, folders)) return;
+    } catch (...) {
+        const std::lock_guard lock(mutex_);
+        files_.insert(files.begin(), files.end());
+        folders_.insert(folders.begin(), folders.end());
+        throw;
     }
     // Data first: a name made durable before its content could show an empty file.
     auto failed = syncEach(files, SyncKind::FileData, sync_, workers);

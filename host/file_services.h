@@ -80,8 +80,17 @@ public:
     // in batches (on this kind of machine 64 took half the time 8 did).
     static constexpr unsigned kDefaultWorkers = 64;
 
+    // With the system's own sync, and when the machine holds almost no
+    // unwritten data of other programs (Linux: Dirty in /proc/meminfo at most
+    // this), one sync of each file system written to costs what our own data
+    // costs and far less than thousands of flushes: it is taken instead.
+    static constexpr std::uint64_t kOthersPendingAtMost = std::uint64_t{64} << 20;
+
 private:
+    bool syncWholeFileSystems(const std::vector<std::string>& files, const std::vector<std::string>& folders);
+
     SyncFunction sync_;
+    bool systemSync_ = false;  // sync_ is systemSync: the file-system-wide shortcut may be taken
     std::mutex mutex_;
     std::unordered_set<std::string> files_;
     std::unordered_set<std::string> folders_;
