@@ -174,24 +174,47 @@ void writeBank(const QString& path, const std::vector<const char*>& names, int d
     if (file.open(QIODevice::WriteOnly)) file.write(bank);
 }
 
+// The application as the browser shots run it: dialogs faked, no clipboard,
+// no sound, settings in memory.
+struct ShotApplication {
+    host::FakeHostDialogs dialogs;
+    NoClipboard clipboard;
+    NoSound sound;
+    HalvornApplication app{std::make_unique<MemorySettingsBackend>()};
+
+    bool start() {
+        AppHostServices services;
+        services.dialogs = &dialogs;
+        services.clipboard = &clipboard;
+        services.sound = &sound;
+        app.setHostServices(std::move(services));
+        if (const auto failure = app.start()) {
+            std::cerr << "halvorn-screenshot: " << failure->toStdString() << '\n';
+            return false;
+        }
+        return true;
+    }
+};
+
+// The main window's browser, detached into its own window, with its controller (both null when it did not open).
+std::pair<QQuickView*, ContainerBrowserController*> detachedBrowser(HalvornApplication& app) {
+    app.controller()->detachBrowser();
+    QQuickView* window = app.windows().findWindow(QString::fromLatin1(kContainerBrowserLabel));
+    auto* browser =
+        window
+            ? qobject_cast<ContainerBrowserController*>(window->rootObject()->property("controller").value<QObject*>())
+            : nullptr;
+    return {window, browser};
+}
+
 // The browser window over the mock disk (no folder), a folder of voice dumps
 // (its first dump selected) or the folder of songs (`songs`: its one-song file
 // selected), saved as shotName.
 bool takeBrowserScreenshot(const QString& outDir, const QString& language, const QString& folder,
                            const QString& shotName, bool songs = false) {
-    host::FakeHostDialogs dialogs;
-    NoClipboard clipboard;
-    NoSound sound;
-    HalvornApplication app(std::make_unique<MemorySettingsBackend>());
-    AppHostServices services;
-    services.dialogs = &dialogs;
-    services.clipboard = &clipboard;
-    services.sound = &sound;
-    app.setHostServices(std::move(services));
-    if (const auto failure = app.start()) {
-        std::cerr << "halvorn-screenshot: " << failure->toStdString() << '\n';
-        return false;
-    }
+    ShotApplication shot;
+    if (!shot.start()) return false;
+    HalvornApplication& app = shot.app;
     MainWindowController* main = app.controller();
     main->setLanguage(language);
     if (songs) {
@@ -202,12 +225,7 @@ bool takeBrowserScreenshot(const QString& outDir, const QString& language, const
     } else {
         main->loadFolder(folder);
     }
-    main->detachBrowser();
-    QQuickView* window = app.windows().findWindow(QString::fromLatin1(kContainerBrowserLabel));
-    auto* browser =
-        window
-            ? qobject_cast<ContainerBrowserController*>(window->rootObject()->property("controller").value<QObject*>())
-            : nullptr;
+    const auto [window, browser] = detachedBrowser(app);
     if (!browser || !spinUntil([browser] { return browser->rows()->rowCount() > 0; })) {
         std::cerr << "halvorn-screenshot: the container browser did not show the mock disk\n";
         return false;
@@ -256,28 +274,13 @@ bool takeBrowserCollapseShot(const QString& outDir, const QString& name) {
     for (int i = 0; i < 80; ++i) write(QStringLiteral("SONG%1.MID").arg(i, 2, 10, QLatin1Char('0')), midi);
     write(QStringLiteral("SONG60.T01"), QByteArray("SY1 ALL....SY80_SEQALL....SONG....COM-KSEQ....KSEQ...."));
 
-    host::FakeHostDialogs dialogs;
-    NoClipboard clipboard;
-    NoSound sound;
-    HalvornApplication app(std::make_unique<MemorySettingsBackend>());
-    AppHostServices services;
-    services.dialogs = &dialogs;
-    services.clipboard = &clipboard;
-    services.sound = &sound;
-    app.setHostServices(std::move(services));
-    if (const auto failure = app.start()) {
-        std::cerr << "halvorn-screenshot: " << failure->toStdString() << '\n';
-        return false;
-    }
+    ShotApplication shot;
+    if (!shot.start()) return false;
+    HalvornApplication& app = shot.app;
     MainWindowController* main = app.controller();
     main->loadFolder(disk);
     if (!spinUntil([main] { return main->fileCount() == 81 && !main->busy(); })) return false;
-    main->detachBrowser();
-    QQuickView* window = app.windows().findWindow(QString::fromLatin1(kContainerBrowserLabel));
-    auto* browser =
-        window
-            ? qobject_cast<ContainerBrowserController*>(window->rootObject()->property("controller").value<QObject*>())
-            : nullptr;
+    const auto [window, browser] = detachedBrowser(app);
     if (!browser || !spinUntil([browser] { return browser->rows()->rowCount() >= 81; })) {
         std::cerr << "halvorn-screenshot: the container browser did not show the long list\n";
         return false;
